@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <CLI/CLI.hpp>
+
+#include "pronto/burst_framing.h"
+
+namespace lumitel::cli {
+
+// The options every code-making subcommand shares.
+struct EncodeOptions {
+    bool ng = false;
+    bool repeat = false;
+    bool twoLevel = false;
+    std::optional<std::string> header;
+    std::optional<std::string> settings;
+};
+
+// What the options and the settings file come to: explicit options win.
+struct CodeSettings {
+    ProntoVariant variant = ProntoVariant::Standard;
+    bool repetition = false;
+    int gaDual = 0;
+    std::string header;
+};
+
+void AddEncodeOptions(CLI::App& command, EncodeOptions& options);
+
+// Fails (with a one-line message) only when --settings names no readable file.
+std::optional<CodeSettings> ResolveCodeSettings(const EncodeOptions& options, std::string& error);
+
+// A type code as the list shows it: hexadecimal, "0x" allowed, 32 bits at most.
+std::optional<std::uint32_t> ParseTypeCode(std::string_view text);
+
+void AddEncodeCommand(CLI::App& app, int& exitCode);
+
+}  // namespace lumitel::cli

@@ -1,0 +1,28 @@
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/encode_command.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Lumitel: Pronto IR codes for EIB group telegrams", "lumitel-cli"};
+    app.set_version_flag("--version", "lumitel-cli 1.0.3.38");
+    app.require_subcommand(1);
+    int exitCode = 0;
+    lumitel::cli::AddEncodeCommand(app, exitCode);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::CallForAllHelp&) {
+        std::cout << app.help("", CLI::AppFormatMode::All);
+        return 0;
+    } catch (const CLI::Success& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "lumitel-cli: " << e.what() << '\n';
+        return 2;
+    }
+    return exitCode;
+}

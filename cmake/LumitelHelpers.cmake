@@ -1,0 +1,37 @@
+# Settings every target of our own shares.
+function(lumitel_defaults target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# Windows test programs run under Wine in a prefix of this build's own.
+if(CMAKE_CROSSCOMPILING AND WIN32)
+    set(LUMITEL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/wine-run CONTENT
+"#!/bin/sh
+export WINEPREFIX='${LUMITEL_WINEPREFIX}'
+exec '${PROJECT_SOURCE_DIR}/tools/wine-run' \"$@\"
+")
+    file(CHMOD ${CMAKE_BINARY_DIR}/wine-run PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+         GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+endif()
+
+set(LUMITEL_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources (Debian's googletest)")
+
+# One GoogleTest program, native or for Windows (then run under Wine).
+function(lumitel_add_gtest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    if(NOT TARGET gtest_main)
+        set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+        set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+        if(WIN32)
+            set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+        endif()
+        add_subdirectory(${LUMITEL_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    lumitel_defaults(${name})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} gtest_main)
+    add_test(NAME ${name} COMMAND ${name})
+endfunction()

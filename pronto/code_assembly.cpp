@@ -1,0 +1,77 @@
+#include "pronto/code_assembly.h"
+
+#include <algorithm>
+#include <array>
+
+#include "telegram/text_format.h"
+
+namespace lumitel {
+
+namespace {
+
+constexpr bool IsCSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string_view TrimTrailingSpace(std::string_view text) {
+    while (!text.empty() && IsCSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+int SizeCodeForBits(int bits) {
+    switch (bits) {
+        case 1: return 1;
+        case 2: return 2;
+        case 4: return 3;
+        case 8: return 4;
+        case 16: return 5;
+        default: return 0;
+    }
+}
+
+std::string BuildProntoCode(const Telegram& telegram, ProntoVariant variant, bool repetition,
+                            std::string_view header) {
+    if (telegram.bits == 0) return {};
+    int sizeCode = SizeCodeForBits(telegram.bits);
+    int dataHigh = telegram.data >> 8;
+    int dataLow = telegram.data & 0xFF;
+    // A 16-bit value's word holds its bytes exchanged, so low goes first.
+    bool lowFirst = sizeCode == 5;
+    const std::array<int, 6> frames{
+        0x50 | sizeCode,
+        telegram.groupAddress >> 8,
+        telegram.groupAddress & 0xFF,
+        lowFirst ? dataLow : dataHigh,
+        lowFirst ? dataHigh : dataLow,
+        TrailerIndex,
+    };
+    std::array<BurstText, 6> bursts;
+    std::size_t burstLength = 0;
+    int pairs = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        bursts[i] = BurstsForValue(frames[i], variant);
+        burstLength += bursts[i].text.size();
+        pairs += bursts[i].pairs;
+    }
+
+    header = TrimTrailingSpace(header);
+    constexpr std::size_t countLength = 10;  // "%04X 0000 " or "0000 %04X "
+    std::string code(header.size() + 1 + countLength + burstLength, ' ');
+    char* out = std::copy(header.begin(), header.end(), code.data());
+    ++out;
+    auto count = static_cast<std::uint16_t>(pairs);
+    if (repetition) {
+        out = WriteHex4(out, 0, true);
+        out = WriteHex4(out + 1, count, true);
+    } else {
+        out = WriteHex4(out, count, true);
+        out = WriteHex4(out + 1, 0, true);
+    }
+    ++out;
+    for (const BurstText& burst : bursts) out = std::copy(burst.text.begin(), burst.text.end(), out);
+    return code;
+}
+
+}  // namespace lumitel

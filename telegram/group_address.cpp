@@ -1,0 +1,51 @@
+#include "telegram/group_address.h"
+
+#include "telegram/text_format.h"
+#include "telegram/value_conversion.h"
+
+namespace lumitel {
+
+namespace {
+
+// Address texts are short: a plain loop beats a call of memchr.
+std::size_t FindSlash(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '/') return i;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+std::uint16_t ParseGroupAddress(std::string_view text) {
+    std::size_t firstSlash = FindSlash(text);
+    if (firstSlash == std::string_view::npos) return 0;
+    // Two's-complement bits on purpose: a negative part sets the high bits.
+    auto first = static_cast<std::uint32_t>(DecimalToInt(text));
+    std::string_view firstRest = text.substr(firstSlash + 1);
+    auto second = static_cast<std::uint32_t>(DecimalToInt(firstRest));
+
+    std::size_t secondSlash = FindSlash(firstRest);
+    if (secondSlash == std::string_view::npos) {
+        return static_cast<std::uint16_t>(first << 11 | second);
+    }
+    auto third = static_cast<std::uint32_t>(DecimalToInt(firstRest.substr(secondSlash + 1)));
+    std::uint32_t highByte = (first << 3 | second) & 0xFF;
+    return static_cast<std::uint16_t>(highByte << 8 | third);
+}
+
+char* WriteGroupAddress(char* out, std::uint16_t groupAddress, int gaDual) {
+    out = WriteDecimal(out, (groupAddress >> 11) & 0x0F, 2);
+    *out++ = '/';
+    if (gaDual != 0) return WriteDecimal(out, groupAddress & 0x07FF, 4);
+    out = WriteDecimal(out, (groupAddress >> 8) & 0x07);
+    *out++ = '/';
+    return WriteDecimal(out, groupAddress & 0xFF, 3);
+}
+
+std::string FormatGroupAddress(std::uint16_t groupAddress, int gaDual) {
+    char text[MaxGroupAddressText];
+    return std::string(text, WriteGroupAddress(text, groupAddress, gaDual));
+}
+
+}  // namespace lumitel

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what building and testing Lumitel needs on Debian 12 (as root, or
+# through sudo). Does nothing when everything is already there.
+set -euo pipefail
+
+packages=(
+    cmake make g++ git
+    g++-mingw-w64-i686 mingw-w64-tools
+    googletest libgtest-dev libbenchmark-dev libcli11-dev
+    wine wine32:i386 wine64 xvfb xdotool x11-utils imagemagick
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
+        || missing+=("$package")
+done
+((${#missing[@]})) || exit 0
+
+sudo=
+[[ $(id -u) == 0 ]] || sudo=sudo
+echo "Installing: ${missing[*]}"
+$sudo dpkg --add-architecture i386
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null

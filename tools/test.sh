@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds Lumitel natively and for 32-bit Windows,
+# and runs every test: the native ones, then the Windows ones under Wine on
+# an X display (a private Xvfb when none is set).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+jobs=$(nproc)
+
+bash tools/setup.sh
+
+if [[ -z ${DISPLAY:-} ]]; then
+    display=:$((90 + RANDOM % 100))
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    trap 'kill $xvfb 2>/dev/null || true' EXIT
+    export DISPLAY=$display
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+echo "== native build"
+cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/native -j"$jobs"
+echo "== native tests"
+ctest --test-dir build/native --output-on-failure -j"$jobs"
+
+echo "== Windows build"
+cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/win32 -j"$jobs"
+echo "== Windows tests under Wine"
+export WINEPREFIX=$root/build/win32/wineprefix
+ctest --test-dir build/win32 --output-on-failure -j"$jobs"
+
+echo "== benchmark"
+build/native/tests/bench/lumitel_core_bench --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 2>/dev/null | grep median
