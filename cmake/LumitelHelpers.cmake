@@ -35,3 +35,13 @@ function(lumitel_add_gtest name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} gtest_main)
     add_test(NAME ${name} COMMAND ${name})
 endfunction()
+
+# A Windows test that drives windows on the X display under Wine. Such tests
+# run one at a time: the pointer, the keyboard focus and the global keyboard
+# hook are shared by everything on the display.
+function(lumitel_add_display_test name)
+    add_test(NAME ${name} COMMAND ${ARGN})
+    set_tests_properties(${name} PROPERTIES
+        RESOURCE_LOCK x_display
+        ENVIRONMENT "WINEPREFIX=${LUMITEL_WINEPREFIX};LUMITEL_WINE_RUN=${CMAKE_BINARY_DIR}/wine-run")
+endfunction()

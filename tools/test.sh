@@ -10,11 +10,12 @@ jobs=$(nproc)
 bash tools/setup.sh
 
 if [[ -z ${DISPLAY:-} ]]; then
-    display=:$((90 + RANDOM % 100))
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    number=90
+    while [[ -e /tmp/.X$number-lock ]]; do number=$((number + 1)); done
+    export DISPLAY=:$number
+    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
     trap 'kill $xvfb 2>/dev/null || true' EXIT
-    export DISPLAY=$display
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
@@ -25,8 +26,9 @@ echo "== native tests"
 ctest --test-dir build/native --output-on-failure -j"$jobs"
 
 echo "== Windows build"
-cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
+toolchain=()
+[[ -f build/win32/CMakeCache.txt ]] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
+cmake -S . -B build/win32 "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/win32 -j"$jobs"
 echo "== Windows tests under Wine"
 export WINEPREFIX=$root/build/win32/wineprefix
