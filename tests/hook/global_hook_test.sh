@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# The real global hook under Wine: lumitel_hook_owner.exe loads LumitelKey.dll
+# by its full path, installs the hook and owns the "#32770" window that bears
+# MainWindowCaption; the key recorder, a second process it starts, holds the
+# keyboard focus. Real key presses go to the X display with xdotool, and the
+# owner's log tells what each key did (hook_owner.cpp describes it).
+#
+# Usage: global_hook_test.sh OWNER-EXE WINDOWS-PATH-OF-LumitelKey.dll
+set -euo pipefail
+owner=$1
+library=$2
+wine_run=${LUMITEL_WINE_RUN:?set by the test registration}
+: "${DISPLAY:?needs an X display}"
+
+work=$(mktemp -d)
+log=$work/log
+owner_pid=
+cleanup() {
+    exec 3>&- 2>/dev/null || true  # end of the commands: the owner quits
+    if [[ -n $owner_pid ]]; then
+        for _ in $(seq 100); do kill -0 "$owner_pid" 2>/dev/null || break; sleep 0.1; done
+        kill "$owner_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- owner log:" >&2
+    cat "$log" >&2 || true
+    cat "$work/stderr" >&2 || true
+    exit 1
+}
+
+count_lines() { grep -cE -- "$1" "$log" || true; }
+
+# Waits until the log has at least COUNT lines matching PATTERN.
+wait_for() {
+    local pattern=$1 count=${2:-1}
+    for _ in $(seq 300); do
+        (($(count_lines "$pattern") >= count)) && return 0
+        kill -0 "$owner_pid" 2>/dev/null || fail "the owner ended while waiting for: $pattern"
+        sleep 0.05
+    done
+    fail "timed out waiting for: $pattern"
+}
+
+# WM_PLACE_CODE messages counted as of the owner's last key line.
+places() {
+    local line
+    line=$(grep -E '^key ' "$log" | tail -n 1)
+    [[ $line =~ places\ ([0-9]+)\ stray\ ([0-9]+)$ ]] || { echo 0; return; }
+    echo "${BASH_REMATCH[1]}"
+}
+
+# Presses a key or a combination (as `xdotool key` takes it) while WHO has
+# the focus, waits until WHO has had the release of every key in it, and
+# prints how many WM_PLACE_CODE messages the press caused.
+press() {
+    local who=$1 keys=$2
+    local pattern="^key $who (sys)?up " before releases
+    before=$(places)
+    releases=$(count_lines "$pattern")
+    local plus=${keys//[^+]/}
+    xdotool key --clearmodifiers "$keys"
+    wait_for "$pattern" $((releases + ${#plus} + 1))
+    echo $(($(places) - before))
+}
+
+# Gives WINDOW the X input focus and checks that X has it there; that
+# Windows has it there too is checked on every key line (focused 1).
+focus() {
+    local window=$1
+    for _ in $(seq 50); do
+        timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true
+        [[ $(xdotool getwindowfocus) == "$window" ]] && return 0
+        sleep 0.1
+    done
+    fail "X did not give the focus to window $window"
+}
+
+expect() {
+    local what=$1 expected=$2 actual=$3
+    [[ $actual == "$expected" ]] || fail "$what: expected $expected WM_PLACE_CODE, got $actual"
+    echo "ok - $what: $actual WM_PLACE_CODE"
+}
+
+# VK codes in hexadecimal, as the owner logs them.
+F5=74 SHIFT=10 MENU=12
+f5_downs() { count_lines "^key recorder (sys)?down $F5 "; }
+# Bits 31 and 30 of lParam clear: a first key-down.
+first_down="[0-3][0-9a-f]{7}"
+
+mkfifo "$work/commands"
+"$wine_run" "$owner" "$library" <"$work/commands" >"$log" 2>"$work/stderr" &
+owner_pid=$!
+exec 3>"$work/commands"
+send() { echo "$1" >&3; }
+
+wait_for '^registered '
+grep -q '^registered 1$' "$log" || fail "LumitelKeyboardRegister returned null"
+wait_for '^recorder ready$'
+recorder=$(timeout 20 xdotool search --sync --limit 1 --name '^LumitelKey test: keys$') \
+    || fail "no key recorder window on the display"
+focus "$recorder"
+
+downs=$(f5_downs)
+expect "F5" 1 "$(press recorder F5)"
+(($(f5_downs) == downs + 1)) || fail "F5 did not reach the focused process exactly once"
+grep -qE "^key recorder down $F5 $first_down focused 1 mapped 1 " "$log" \
+    || fail "no first key-down of F5 in the recorder, with the library mapped there"
+
+expect "Shift+F5" 1 "$(press recorder shift+F5)"
+grep -qE "^key recorder down $SHIFT " "$log" || fail "Shift did not reach the recorder"
+expect "Ctrl+F5" 1 "$(press recorder ctrl+F5)"
+expect "Alt+F5" 1 "$(press recorder alt+F5)"
+grep -qE "^key recorder sysdown $F5 " "$log" || fail "Alt+F5 did not come as WM_SYSKEYDOWN"
+grep -qE "^key recorder sysdown $MENU " "$log" || fail "Alt did not reach the recorder"
+
+# Held down, the X server repeats the key: one placement all the same.
+before=$(places)
+downs=$(f5_downs)
+releases=$(count_lines "^key recorder up $F5 ")
+xdotool keydown F5
+wait_for "^key recorder down $F5 " $((downs + 1))
+sleep 1.5
+xdotool keyup F5
+wait_for "^key recorder up $F5 " $((releases + 1))
+repeats=$(($(f5_downs) - downs - 1))
+expect "F5 held down ($repeats auto-repeats)" 1 $(($(places) - before))
+
+expect "F6" 0 "$(press recorder F6)"
+expect "A" 0 "$(press recorder a)"
+expect "Shift+F6" 0 "$(press recorder shift+F6)"
+
+# F5 while the main dialog itself has the focus: the hook runs in the
+# owner's own process and posts to its own dialog.
+send show
+wait_for '^shown$'
+dialog=$(timeout 20 xdotool search --sync --limit 1 --name '^Lumitel 1\.3 - ') \
+    || fail "the owner's dialog is not on the display"
+focus "$dialog"
+expect "F5 in the main dialog" 1 "$(press dialog F5)"
+
+focus "$recorder"
+send unregister
+wait_for '^unregister '
+grep -q '^unregister 1$' "$log" || fail "LumitelKeyboardUnregister did not return non-zero"
+downs=$(f5_downs)
+expect "F5 after LumitelKeyboardUnregister" 0 "$(press recorder F5)"
+(($(f5_downs) == downs + 1)) || fail "F5 did not reach the focused process"
+send unregister
+wait_for '^unregister ' 2
+[[ $(grep '^unregister ' "$log" | tail -n 1) == 'unregister 0' ]] \
+    || fail "a second LumitelKeyboardUnregister did not return 0"
+echo "ok - a second LumitelKeyboardUnregister returns 0"
+
+! grep -qE '^key .* focused 0 ' "$log" || fail "a key arrived where the focus was not"
+send quit
+wait_for '^done '
+grep -qE '^done places [0-9]+ stray 0$' "$log" || fail "WM_PLACE_CODE with other parameters"
+wait "$owner_pid" || fail "the owner ended with an error"
+owner_pid=
+echo "ok - $(grep '^done ' "$log")"
