@@ -6,6 +6,7 @@
 # owner's log tells what each key did (hook_owner.cpp describes it).
 #
 # Usage: global_hook_test.sh OWNER-EXE WINDOWS-PATH-OF-LumitelKey.dll
+# (KEEP_LOG=FILE keeps the owner's log.)
 set -euo pipefail
 owner=$1
 library=$2
@@ -15,12 +16,20 @@ wine_run=${LUMITEL_WINE_RUN:?set by the test registration}
 work=$(mktemp -d)
 log=$work/log
 owner_pid=
+recorder=
+holding=
 cleanup() {
-    exec 3>&- 2>/dev/null || true  # end of the commands: the owner quits
+    [[ -n $holding ]] && xdotool keyup F5  # never leave F5 held on the display
+    exec 3>&- 2>/dev/null || true         # end of the commands: the owner quits
     if [[ -n $owner_pid ]]; then
         for _ in $(seq 100); do kill -0 "$owner_pid" 2>/dev/null || break; sleep 0.1; done
-        kill "$owner_pid" 2>/dev/null || true
+        if kill -0 "$owner_pid" 2>/dev/null; then
+            kill "$owner_pid" 2>/dev/null || true
+            # The recorder ends with its owner; else cut its X connection.
+            [[ -n $recorder ]] && xdotool windowkill "$recorder" 2>/dev/null || true
+        fi
     fi
+    [[ -n ${KEEP_LOG:-} ]] && cp "$log" "$KEEP_LOG"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -35,10 +44,10 @@ fail() {
 
 count_lines() { grep -cE -- "$1" "$log" || true; }
 
-# Waits until the log has at least COUNT lines matching PATTERN.
+# Waits up to SECONDS until the log has at least COUNT lines matching PATTERN.
 wait_for() {
-    local pattern=$1 count=${2:-1}
-    for _ in $(seq 300); do
+    local pattern=$1 count=${2:-1} seconds=${3:-15}
+    for _ in $(seq $((seconds * 20))); do
         (($(count_lines "$pattern") >= count)) && return 0
         kill -0 "$owner_pid" 2>/dev/null || fail "the owner ended while waiting for: $pattern"
         sleep 0.05
@@ -68,16 +77,19 @@ press() {
     echo $(($(places) - before))
 }
 
-# Gives WINDOW the X input focus and checks that X has it there; that
-# Windows has it there too is checked on every key line (focused 1).
+# Gives WINDOW the X input focus, checks that X has it there, and then that
+# a probe key (F8) reaches WHO on the Windows side; every key line also
+# tells whether Windows had WHO as the focused foreground window.
 focus() {
-    local window=$1
+    local window=$1 who=$2
+    local focused=
     for _ in $(seq 50); do
         timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true
-        [[ $(xdotool getwindowfocus) == "$window" ]] && return 0
+        [[ $(xdotool getwindowfocus) == "$window" ]] && { focused=1; break; }
         sleep 0.1
     done
-    fail "X did not give the focus to window $window"
+    [[ -n $focused ]] || fail "X did not give the focus to window $window"
+    expect "F8 as a probe of the focus in the $who" 0 "$(press "$who" F8)"
 }
 
 expect() {
@@ -98,12 +110,13 @@ owner_pid=$!
 exec 3>"$work/commands"
 send() { echo "$1" >&3; }
 
-wait_for '^registered '
+# The first Wine program of a run may be making the prefix.
+wait_for '^registered ' 1 120
 grep -q '^registered 1$' "$log" || fail "LumitelKeyboardRegister returned null"
 wait_for '^recorder ready$'
 recorder=$(timeout 20 xdotool search --sync --limit 1 --name '^LumitelKey test: keys$') \
     || fail "no key recorder window on the display"
-focus "$recorder"
+focus "$recorder" recorder
 
 downs=$(f5_downs)
 expect "F5" 1 "$(press recorder F5)"
@@ -122,10 +135,12 @@ grep -qE "^key recorder sysdown $MENU " "$log" || fail "Alt did not reach the re
 before=$(places)
 downs=$(f5_downs)
 releases=$(count_lines "^key recorder up $F5 ")
+holding=1
 xdotool keydown F5
 wait_for "^key recorder down $F5 " $((downs + 1))
 sleep 1.5
 xdotool keyup F5
+holding=
 wait_for "^key recorder up $F5 " $((releases + 1))
 repeats=$(($(f5_downs) - downs - 1))
 expect "F5 held down ($repeats auto-repeats)" 1 $(($(places) - before))
@@ -140,10 +155,10 @@ send show
 wait_for '^shown$'
 dialog=$(timeout 20 xdotool search --sync --limit 1 --name '^Lumitel 1\.3 - ') \
     || fail "the owner's dialog is not on the display"
-focus "$dialog"
+focus "$dialog" dialog
 expect "F5 in the main dialog" 1 "$(press dialog F5)"
 
-focus "$recorder"
+focus "$recorder" recorder
 send unregister
 wait_for '^unregister '
 grep -q '^unregister 1$' "$log" || fail "LumitelKeyboardUnregister did not return non-zero"
