@@ -6,8 +6,11 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 cmake -S . -B build/native -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 cmake --build build/native -j"$(nproc)" >/dev/null
+log=build/native/clang-tidy.log
 git ls-files 'telegram/*.cpp' 'pronto/*.cpp' 'cli/*.cpp' \
-    | xargs -P"$(nproc)" -n1 clang-tidy -p build/native --quiet 2>&1 \
-    | grep -vE '^[0-9]+ warnings generated\.$' \
-    | tee build/native/clang-tidy.log
-! grep -qE 'warning:|error:' build/native/clang-tidy.log
+    | xargs -P"$(nproc)" -n1 clang-tidy -p build/native --quiet >"$log" 2>&1 || true
+if grep -qE 'warning:|error:' "$log"; then
+    grep -vE '^[0-9]+ warnings generated\.$' "$log"
+    exit 1
+fi
+echo "clang-tidy: no findings in $(git ls-files 'telegram/*.cpp' 'pronto/*.cpp' 'cli/*.cpp' | wc -l) files"
