@@ -1,10 +1,14 @@
+#include <cstdio>
+#include <exception>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/encode_command.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     CLI::App app{"Lumitel: Pronto IR codes for EIB group telegrams", "lumitel-cli"};
     app.set_version_flag("--version", "lumitel-cli 1.0.3.38");
     app.require_subcommand(1);
@@ -25,4 +29,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lumitel-cli: %s\n", e.what());
+    } catch (...) {
+        std::fputs("lumitel-cli: unexpected failure\n", stderr);
+    }
+    return 1;
 }

@@ -8,6 +8,7 @@ packages=(
     g++-mingw-w64-i686 mingw-w64-tools
     googletest libgtest-dev libbenchmark-dev libcli11-dev
     wine wine32:i386 wine64 xvfb xdotool x11-utils imagemagick
+    clang clang-tidy libclang-rt-14-dev
 )
 
 missing=()

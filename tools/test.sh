@@ -25,6 +25,17 @@ cmake --build build/native -j"$jobs"
 echo "== native tests"
 ctest --test-dir build/native --output-on-failure -j"$jobs"
 
+echo "== native tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build/asan -DLUMITEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build/asan -j"$jobs"
+ctest --test-dir build/asan --output-on-failure -j"$jobs"
+
+echo "== static analysis"
+bash tools/lint.sh
+
+echo "== fuzzing"
+bash tools/fuzz.sh "${LUMITEL_FUZZ_SECONDS:-60}"
+
 echo "== Windows build"
 toolchain=()
 [[ -f build/win32/CMakeCache.txt ]] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
