@@ -1,16 +1,41 @@
 #!/usr/bin/env bash
 # Static analysis of our own code with clang-tidy (checks in .clang-tidy);
-# every warning is an error. Needs the native build's compile_commands.json.
+# every warning is an error. The native code is read through the native
+# build's compile commands, the Windows code through the 32-bit Windows
+# build's, by clang for the mingw target; run after both builds.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-cmake -S . -B build/native -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-cmake --build build/native -j"$(nproc)" >/dev/null
-log=build/native/clang-tidy.log
-git ls-files 'telegram/*.cpp' 'pronto/*.cpp' 'cli/*.cpp' \
-    | xargs -P"$(nproc)" -n1 clang-tidy -p build/native --quiet >"$log" 2>&1 || true
+jobs=$(nproc)
+log=build/clang-tidy.log
+: >"$log"
+
+# Our product code that a build compiles; tests and the stand-in are left out.
+ours="^$root/(telegram|pronto|cli|hook|framework|app|placement)/[^/]*\.cpp$"
+sources() { sed -n 's/^ *"file": "\(.*\)",\?$/\1/p' "$1" | grep -E "$ours" | sort -u; }
+
+native=$(sources build/native/compile_commands.json)
+echo "$native" | xargs -P"$jobs" -n1 clang-tidy -p build/native --quiet >>"$log" 2>&1 || true
+
+windows=$(sources build/win32/compile_commands.json | grep -vE '/(telegram|pronto)/' || true)
+if [[ -n $windows ]]; then
+    # clang knows neither GCC's stack-boundary flag nor, on its own, where the
+    # posix-thread toolchain keeps its C++ headers.
+    mkdir -p build/tidy-win32
+    sed 's/ -mpreferred-stack-boundary=[0-9]*//g' build/win32/compile_commands.json \
+        >build/tidy-win32/compile_commands.json
+    # (GCC's own intrinsics headers are left to clang's.)
+    mapfile -t includes < <(echo | i686-w64-mingw32-g++-posix -E -x c++ - -v 2>&1 |
+        sed -n '/search starts here/,/End of search/{s/^ \(\/.*\)/\1/p}' |
+        grep -E '/include/c\+\+|mingw32/include$' | sed 's/^/--extra-arg=-isystem/')
+    # LPARAM and handle casts are how the platform passes pointers.
+    echo "$windows" | xargs -P"$jobs" -n1 clang-tidy -p build/tidy-win32 --quiet \
+        --extra-arg-before=--target=i686-w64-mingw32 "${includes[@]}" \
+        --checks=-performance-no-int-to-ptr >>"$log" 2>&1 || true
+fi
+
 if grep -qE 'warning:|error:' "$log"; then
-    grep -vE '^[0-9]+ warnings generated\.$' "$log"
+    grep -vE '^[0-9]+ warnings( and [0-9]+ errors?)? generated\.$' "$log"
     exit 1
 fi
-echo "clang-tidy: no findings in $(git ls-files 'telegram/*.cpp' 'pronto/*.cpp' 'cli/*.cpp' | wc -l) files"
+echo "clang-tidy: no findings in $(echo "$native" | wc -l) native and $(echo "$windows" | grep -c . || true) Windows files"

@@ -20,7 +20,7 @@ if [[ -z ${DISPLAY:-} ]]; then
 fi
 
 echo "== native build"
-cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 cmake --build build/native -j"$jobs"
 echo "== native tests"
 ctest --test-dir build/native --output-on-failure -j"$jobs"
@@ -30,20 +30,21 @@ cmake -S . -B build/asan -DLUMITEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/nu
 cmake --build build/asan -j"$jobs"
 ctest --test-dir build/asan --output-on-failure -j"$jobs"
 
-echo "== static analysis"
-bash tools/lint.sh
-
 echo "== fuzzing"
 bash tools/fuzz.sh "${LUMITEL_FUZZ_SECONDS:-60}"
 
 echo "== Windows build"
 toolchain=()
 [[ -f build/win32/CMakeCache.txt ]] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
-cmake -S . -B build/win32 "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build/win32 "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 cmake --build build/win32 -j"$jobs"
 echo "== Windows tests under Wine"
 export WINEPREFIX=$root/build/win32/wineprefix
 ctest --test-dir build/win32 --output-on-failure -j"$jobs"
+
+echo "== static analysis"
+bash tools/lint.sh
 
 echo "== benchmark"
 build/native/tests/bench/lumitel_core_bench --benchmark_repetitions=5 \
