@@ -20,9 +20,11 @@ double PeriodsToMilliseconds(double periods, std::uint16_t frequencyWord);
 // The demodulation's timing tolerance. Every edge, counted in carrier
 // periods from the first burst of its frame, must lie within this many
 // periods of a cell boundary (0.45 of a 38-period cell). The NG fixed texts
-// move edges by up to 10 periods; the receivers of learning remotes stretch
-// or shorten bursts by up to 6 periods and sample to about one. Edges
-// nearer the middle of a cell are refused rather than guessed.
+// move edges by up to 10 periods; the receivers of learning remotes
+// lengthen bursts by up to 6 periods or shorten them by up to 5, and sample
+// each edge to within a period, two of which meet in every measurement
+// from the frame's start: 10 + 5 + 2. Edges nearer the middle of a cell
+// are refused rather than guessed.
 inline constexpr int EdgeTolerance = 17;
 
 // A gap after the closing cell is 3 cells (Standard) or 5 (NG) within the
