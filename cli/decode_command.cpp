@@ -77,7 +77,9 @@ void PrintText(std::ostream& out, const TelegramReading& reading, int gaDual) {
         return;
     }
     const Telegram& telegram = reading.telegram;
-    out << "group address: " << FormatGroupAddress(telegram.groupAddress, gaDual) << '\n';
+    // The word too: bit 15, which only out-of-range input sets, is sent but never shown.
+    out << "group address: " << FormatGroupAddress(telegram.groupAddress, gaDual) << " (word "
+        << WordText(telegram.groupAddress) << ")\n";
     if (telegram.bits != 0) {
         out << "bits:          " << telegram.bits << '\n';
     } else {

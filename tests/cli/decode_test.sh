@@ -18,7 +18,7 @@ for line in \
     'frame 3:       0x03 address low, words 19-22 (NG fixed text)' \
     'frame 5:       0xFF data byte 2, words 25-28 (NG fixed text)' \
     'frame 6:       0xAA trailer, words 29-40 (NG fixed text)' \
-    'group address: 01/2/003' \
+    'group address: 01/2/003 (word 0A03)' \
     'summary:       GA: 01/2/003 - Bits: 8 - Data: [00FF]' \
     'meaning:       percent 100.0 % for 6001 %, 6002 % (typed: 100)' \
     'meaning:       signed 8-bit number -1 for 6101 (typed: -1)' \
@@ -33,6 +33,8 @@ grep -qxF 'summary:       GA: 01/0001 - Bits: 1 - Data: [0001]' <<<"$got" || fai
 grep -qxF 'meaning:       switch on for 0010 (typed: 1)' <<<"$got" || fail "switch: $got"
 grep -qxF 'variant:       Standard (gaps of 3 cells)' <<<"$got" || fail "variant A: $got"
 grep -qxF 'repetition:    off, 16 burst pairs in word 3, sent once' <<<"$got" || fail "counts A: $got"
+got=$(run decode "$(run encode 16/0/0 10 1)")
+grep -qxF 'group address: 00/0/000 (word 8000)' <<<"$got" || fail "bit 15 of the address: $got"
 got=$(run decode "$(run encode 1/2/3 5001 20,5)")
 grep -qxF 'meaning:       EIS 5 float 20.5 for 5001 °C, 5002 K, 5003 K/h, 5004 Lux, 5005 m/s, 5006 Pa, 5010 s, 5011 ms, 5020 mV, 5021 mA (typed: 20.5)' <<<"$got" ||
     fail "EIS 5 meaning in UTF-8: $got"
