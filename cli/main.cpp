@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/commands.h"
 #include "cli/encode_command.h"
 
 namespace {
@@ -12,8 +13,14 @@ int Run(int argc, char** argv) {
     CLI::App app{"Lumitel: Pronto IR codes for EIB group telegrams", "lumitel-cli"};
     app.set_version_flag("--version", "lumitel-cli 1.0.3.38");
     app.require_subcommand(1);
+    app.footer(
+        "Exit codes: 0 done, 1 bad input data, 2 usage. Errors go to stderr, one line each.");
     int exitCode = 0;
     lumitel::cli::AddEncodeCommand(app, exitCode);
+    lumitel::cli::AddDecodeCommand(app, exitCode);
+    lumitel::cli::AddBatchCommand(app, exitCode);
+    lumitel::cli::AddTypesCommand(app, exitCode);
+    lumitel::cli::AddPlotCommand(app, exitCode);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -25,7 +32,12 @@ int Run(int argc, char** argv) {
     } catch (const CLI::Success& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "lumitel-cli: " << e.what() << '\n';
+        // CLI11's messages may span lines; the contract is one line.
+        std::string message = e.what();
+        for (char& c : message) {
+            if (c == '\n' || c == '\r') c = ' ';
+        }
+        std::cerr << "lumitel-cli: " << message << '\n';
         return 2;
     }
     return exitCode;

@@ -8,7 +8,9 @@ namespace lumitel::cli {
 
 // Reads LUMITEL.INI as the program's profile calls read it: sections and
 // keys without regard to case, values trimmed and unquoted, at most
-// MaxProfileValue characters.
+// MaxProfileValue characters. On Windows it is those calls
+// (GetPrivateProfileStringA, GetPrivateProfileIntA); elsewhere a reader of
+// our own that follows them.
 class ProfileFile {
 public:
     static std::optional<ProfileFile> Load(const std::string& path);
@@ -20,9 +22,13 @@ public:
     int Int(std::string_view section, std::string_view key, int defaultValue) const;
 
 private:
+#ifdef _WIN32
+    std::string path_;  // full, as a bare name would be looked for in the Windows folder
+#else
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
 
     std::string text_;
+#endif
 };
 
 // A 255-character buffer holds 254 characters and the terminator.

@@ -4,6 +4,23 @@ function(lumitel_defaults target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
+# Debian's header-only libraries (CLI11, nlohmann-json) for a target, in
+# the Windows build too. Only their own folders are linked in: all of
+# /usr/include ahead of mingw's headers would mix in glibc's.
+function(lumitel_use_debian_headers target)
+    set(dir ${CMAKE_BINARY_DIR}/debian-headers)
+    foreach(name IN LISTS ARGN)
+        if(NOT EXISTS /usr/include/${name})
+            message(FATAL_ERROR "/usr/include/${name} is missing: run tools/setup.sh")
+        endif()
+        if(NOT EXISTS ${dir}/${name})
+            file(MAKE_DIRECTORY ${dir})
+            file(CREATE_LINK /usr/include/${name} ${dir}/${name} SYMBOLIC)
+        endif()
+    endforeach()
+    target_include_directories(${target} SYSTEM PRIVATE ${dir})
+endfunction()
+
 # Windows test programs run under Wine in a prefix of this build's own.
 if(CMAKE_CROSSCOMPILING AND WIN32)
     set(LUMITEL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)

@@ -22,31 +22,72 @@ std::string_view TrimTrailingSpace(std::string_view text) {
 
 int SizeCodeForBits(int bits) {
     switch (bits) {
-        case 1: return 1;
-        case 2: return 2;
-        case 4: return 3;
-        case 8: return 4;
-        case 16: return 5;
-        default: return 0;
+        case 1:
+            return 1;
+        case 2:
+            return 2;
+        case 4:
+            return 3;
+        case 8:
+            return 4;
+        case 16:
+            return 5;
+        default:
+            return 0;
     }
 }
 
-std::string BuildProntoCode(const Telegram& telegram, ProntoVariant variant, bool repetition,
-                            std::string_view header) {
-    if (telegram.bits == 0) return {};
+int BitsForSizeCode(int sizeCode) {
+    switch (sizeCode) {
+        case 1:
+            return 1;
+        case 2:
+            return 2;
+        case 3:
+            return 4;
+        case 4:
+            return 8;
+        case 5:
+            return 16;
+        default:
+            return 0;
+    }
+}
+
+FrameSequence TelegramFrames(const Telegram& telegram) {
     int sizeCode = SizeCodeForBits(telegram.bits);
     int dataHigh = telegram.data >> 8;
     int dataLow = telegram.data & 0xFF;
     // A 16-bit value's word holds its bytes exchanged, so low goes first.
     bool lowFirst = sizeCode == 5;
-    const std::array<int, 6> frames{
-        0x50 | sizeCode,
-        telegram.groupAddress >> 8,
-        telegram.groupAddress & 0xFF,
-        lowFirst ? dataLow : dataHigh,
-        lowFirst ? dataHigh : dataLow,
-        TrailerIndex,
+    return {
+        LeadByteBase | sizeCode,       telegram.groupAddress >> 8,    telegram.groupAddress & 0xFF,
+        lowFirst ? dataLow : dataHigh, lowFirst ? dataHigh : dataLow, TrailerIndex,
     };
+}
+
+Telegram TelegramOfFrames(const FrameSequence& frames) {
+    int sizeCode = frames[0] & 0x0F;
+    bool lowFirst = sizeCode == 5;
+    int first = frames[3] & 0xFF;
+    int second = frames[4] & 0xFF;
+    Telegram telegram;
+    telegram.groupAddress =
+        static_cast<std::uint16_t>((frames[1] & 0xFF) << 8 | (frames[2] & 0xFF));
+    telegram.bits = (frames[0] & 0xF0) == LeadByteBase ? BitsForSizeCode(sizeCode) : 0;
+    telegram.data =
+        static_cast<std::uint16_t>(lowFirst ? second << 8 | first : first << 8 | second);
+    return telegram;
+}
+
+std::string BuildProntoCode(const Telegram& telegram, ProntoVariant variant, bool repetition,
+                            std::string_view header) {
+    if (telegram.bits == 0) return {};
+    return BuildProntoCodeOfFrames(TelegramFrames(telegram), variant, repetition, header);
+}
+
+std::string BuildProntoCodeOfFrames(const FrameSequence& frames, ProntoVariant variant,
+                                    bool repetition, std::string_view header) {
     std::array<BurstText, 6> bursts;
     std::size_t burstLength = 0;
     int pairs = 0;
@@ -70,7 +111,8 @@ std::string BuildProntoCode(const Telegram& telegram, ProntoVariant variant, boo
         out = WriteHex4(out + 1, 0, true);
     }
     ++out;
-    for (const BurstText& burst : bursts) out = std::copy(burst.text.begin(), burst.text.end(), out);
+    for (const BurstText& burst : bursts)
+        out = std::copy(burst.text.begin(), burst.text.end(), out);
     return code;
 }
 

@@ -2,12 +2,32 @@
 
 #include <algorithm>
 
-#include "telegram/eis_catalogue.h"
 #include "telegram/group_address.h"
 #include "telegram/text_format.h"
-#include "telegram/value_conversion.h"
 
 namespace lumitel {
+
+namespace {
+
+constexpr std::string_view SummaryGa = "GA: ", SummaryBits = " - Bits: ",
+                           SummaryData = " - Data: [";
+constexpr std::size_t MaxSummary =
+    SummaryGa.size() + MaxGroupAddressText + SummaryBits.size() + 21 + SummaryData.size() + 5;
+
+// Written into a buffer first, so the summary is allocated once.
+std::string Summary(const Telegram& telegram, int gaDual) {
+    char text[MaxSummary];
+    char* out = std::copy(SummaryGa.begin(), SummaryGa.end(), text);
+    out = WriteGroupAddress(out, telegram.groupAddress, gaDual);
+    out = std::copy(SummaryBits.begin(), SummaryBits.end(), out);
+    out = WriteDecimal(out, telegram.bits);
+    out = std::copy(SummaryData.begin(), SummaryData.end(), out);
+    out = WriteHex4(out, telegram.data, true);
+    *out++ = ']';
+    return std::string(text, out);
+}
+
+}  // namespace
 
 ComposedTelegram ComposeTelegram(std::string_view groupAddressText, std::string_view valueText,
                                  std::uint32_t typeCode, int gaDual) {
@@ -16,19 +36,23 @@ ComposedTelegram ComposeTelegram(std::string_view groupAddressText, std::string_
     telegram.groupAddress = ParseGroupAddress(groupAddressText);
     telegram.bits = BitSizeOfType(typeCode);
     telegram.data = ConvertValue(typeCode, valueText);
-
-    // Written into a buffer first, so the summary is allocated once.
-    constexpr std::string_view ga = "GA: ", bits = " - Bits: ", data = " - Data: [";
-    char text[ga.size() + MaxGroupAddressText + bits.size() + 21 + data.size() + 5];
-    char* out = std::copy(ga.begin(), ga.end(), text);
-    out = WriteGroupAddress(out, telegram.groupAddress, gaDual);
-    out = std::copy(bits.begin(), bits.end(), out);
-    out = WriteDecimal(out, telegram.bits);
-    out = std::copy(data.begin(), data.end(), out);
-    out = WriteHex4(out, telegram.data, true);
-    *out++ = ']';
-    result.summary.assign(text, out);
+    result.summary = Summary(telegram, gaDual);
     return result;
+}
+
+std::string FormatSummary(const Telegram& telegram, int gaDual) {
+    return Summary(telegram, gaDual);
+}
+
+std::vector<TypedReading> ReadTelegramValue(const Telegram& telegram) {
+    std::vector<TypedReading> readings;
+    // Bit size 0 sends no code, so no data word of it is ever read.
+    if (telegram.bits <= 0) return readings;
+    for (const EisTypeEntry* type : OfferedEisTypes()) {
+        if (type->bits == telegram.bits)
+            readings.push_back({type, ReadValue(type->code, telegram.data)});
+    }
+    return readings;
 }
 
 }  // namespace lumitel

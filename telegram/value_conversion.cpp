@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "telegram/text_format.h"
+
 namespace lumitel {
 
 namespace {
@@ -150,31 +152,182 @@ std::uint16_t EncodeEis5Float(double value) {
     return static_cast<std::uint16_t>(0x8000 + exponent * 2048 + ((0u - mantissa) & 0x7FF));
 }
 
-std::uint16_t ConvertValue(std::uint32_t typeCode, std::string_view valueText) {
-    if (typeCode == 0x10) return DecimalToInt(valueText) != 0 ? 1 : 0;
-    if (typeCode == 0x20) return static_cast<std::uint16_t>(DecimalToInt(valueText) & 0x0F);
-    if (typeCode >= 0x5000 && typeCode <= 0x5FFF) {
-        return SwapBytes16(EncodeEis5Float(ParseReal(valueText, true)));
-    }
-    if (typeCode == 0x6001 || typeCode == 0x6002) {
-        // Cut to 16 bits before the limit, so 65586 counts as 50.
-        std::uint32_t v = static_cast<std::uint32_t>(DecimalToInt(valueText)) & 0xFFFF;
-        if (v > 100) v = 100;
-        return static_cast<std::uint16_t>(v * 255 / 100);
-    }
-    if (typeCode == 0x6003) {
-        std::uint32_t v = static_cast<std::uint32_t>(DecimalToInt(valueText));
-        if (v > 360) v = 360;
-        return static_cast<std::uint16_t>(v * 255 / 360);
-    }
-    if (typeCode == 0x6100 || typeCode == 0x6101) {
-        return static_cast<std::uint16_t>(DecimalToInt(valueText) & 0xFF);
-    }
-    if (typeCode == 0x10000 || typeCode == 0x10001) {
-        return SwapBytes16(static_cast<std::uint16_t>(DecimalToInt(valueText)));
-    }
+double DecodeEis5Float(std::uint16_t word) {
+    int exponent = (word >> 11) & 0x0F;
+    int mantissa = word & 0x7FF;
+    if ((word & 0x8000) != 0) mantissa -= 0x800;  // bit 15 is the mantissa's sign bit
+    // The exact number of hundredths, divided once: the nearest double.
+    return static_cast<double>(static_cast<std::int64_t>(mantissa) *
+                               (std::int64_t{1} << exponent)) /
+           100.0;
+}
+
+ValueConversion ValueConversionOf(std::uint32_t typeCode) {
+    if (typeCode == 0x10) return ValueConversion::Switch;
+    if (typeCode == 0x20) return ValueConversion::DimValue;
+    if (typeCode >= 0x5000 && typeCode <= 0x5FFF) return ValueConversion::Eis5Float;
+    if (typeCode == 0x6001 || typeCode == 0x6002) return ValueConversion::Percent;
+    if (typeCode == 0x6003) return ValueConversion::WindDirection;
+    if (typeCode == 0x6100) return ValueConversion::UnsignedByte;
+    if (typeCode == 0x6101) return ValueConversion::SignedByte;
+    if (typeCode == 0x10000) return ValueConversion::UnsignedWord;
+    if (typeCode == 0x10001) return ValueConversion::SignedWord;
     // 0x70..0x80, 0xF000..0xFFFF and every other code ignore the value.
+    return ValueConversion::Ignored;
+}
+
+std::string_view ValueConversionName(ValueConversion conversion) {
+    switch (conversion) {
+        case ValueConversion::Switch:
+            return "switch";
+        case ValueConversion::DimValue:
+            return "dim value";
+        case ValueConversion::Eis5Float:
+            return "EIS 5 float";
+        case ValueConversion::Percent:
+            return "percent";
+        case ValueConversion::WindDirection:
+            return "wind direction";
+        case ValueConversion::UnsignedByte:
+            return "unsigned 8-bit number";
+        case ValueConversion::SignedByte:
+            return "signed 8-bit number";
+        case ValueConversion::UnsignedWord:
+            return "unsigned 16-bit number";
+        case ValueConversion::SignedWord:
+            return "signed 16-bit number";
+        case ValueConversion::Ignored:
+            break;
+    }
+    return "value ignored";
+}
+
+std::uint16_t ConvertValue(std::uint32_t typeCode, std::string_view valueText) {
+    switch (ValueConversionOf(typeCode)) {
+        case ValueConversion::Switch:
+            return DecimalToInt(valueText) != 0 ? 1 : 0;
+        case ValueConversion::DimValue:
+            return static_cast<std::uint16_t>(DecimalToInt(valueText) & 0x0F);
+        case ValueConversion::Eis5Float:
+            return SwapBytes16(EncodeEis5Float(ParseReal(valueText, true)));
+        case ValueConversion::Percent: {
+            // Cut to 16 bits before the limit, so 65586 counts as 50.
+            std::uint32_t v = static_cast<std::uint32_t>(DecimalToInt(valueText)) & 0xFFFF;
+            if (v > 100) v = 100;
+            return static_cast<std::uint16_t>(v * 255 / 100);
+        }
+        case ValueConversion::WindDirection: {
+            std::uint32_t v = static_cast<std::uint32_t>(DecimalToInt(valueText));
+            if (v > 360) v = 360;
+            return static_cast<std::uint16_t>(v * 255 / 360);
+        }
+        case ValueConversion::UnsignedByte:
+        case ValueConversion::SignedByte:
+            return static_cast<std::uint16_t>(DecimalToInt(valueText) & 0xFF);
+        case ValueConversion::UnsignedWord:
+        case ValueConversion::SignedWord:
+            return SwapBytes16(static_cast<std::uint16_t>(DecimalToInt(valueText)));
+        case ValueConversion::Ignored:
+            break;
+    }
     return 0;
+}
+
+namespace {
+
+std::string DecimalText(long long value) {
+    char text[21];
+    return std::string(text, WriteDecimal(text, value));
+}
+
+// A decimal of (mantissa + quarters / 4) * 2^E / 100: exact in at most
+// four decimals, shortest form.
+std::string Eis5Text(std::uint16_t word, int quarters) {
+    int exponent = (word >> 11) & 0x0F;
+    int mantissa = word & 0x7FF;
+    if ((word & 0x8000) != 0) mantissa -= 0x800;
+    std::int64_t magnitude = mantissa < 0 ? -mantissa : mantissa;
+    std::int64_t tenThousandths = (magnitude * 4 + quarters) * 25 << exponent;
+    std::string text;
+    if (mantissa < 0) text += '-';
+    text += DecimalText(tenThousandths / 10000);
+    char fraction[5];
+    WriteDecimal(fraction, tenThousandths % 10000, 4);
+    int decimals = 4;
+    while (decimals > 0 && fraction[decimals - 1] == '0') --decimals;
+    if (decimals > 0) text.append(".").append(fraction, static_cast<std::size_t>(decimals));
+    return text;
+}
+
+}  // namespace
+
+ValueReading ReadValue(std::uint32_t typeCode, std::uint16_t data) {
+    ValueReading reading;
+    reading.conversion = ValueConversionOf(typeCode);
+    const unsigned byte = data & 0xFF;
+    // Texts that may give the word back; ConvertValue has the last word.
+    std::string candidates[3];
+    switch (reading.conversion) {
+        case ValueConversion::Switch:
+            reading.value = data & 0x01;
+            candidates[0] = DecimalText(data & 0x01);
+            break;
+        case ValueConversion::DimValue:
+            reading.value = data & 0x0F;
+            candidates[0] = DecimalText(data & 0x0F);
+            break;
+        case ValueConversion::Eis5Float: {
+            std::uint16_t word = SwapBytes16(data);
+            reading.value = DecodeEis5Float(word);
+            candidates[0] = Eis5Text(word, 0);
+            // The encoder truncates value * 100, which in doubles can fall
+            // just short of the mantissa (0.29); a thousandth more stays
+            // inside the same mantissa step of at least a hundredth.
+            candidates[1] = candidates[0];
+            if (candidates[1].find('.') == std::string::npos) candidates[1] += '.';
+            while (candidates[1].size() - candidates[1].find('.') < 3) candidates[1] += '0';
+            candidates[1] += '1';
+            // It halves at 2047, so mantissa 1023 with an exponent above 0
+            // comes only from the upper half of its step.
+            candidates[2] = Eis5Text(word, 3);
+            break;
+        }
+        case ValueConversion::Percent:
+            reading.value = byte * 100.0 / 255.0;
+            // The least whole number that scales up to the byte, if one does.
+            candidates[0] = DecimalText((byte * 100 + 254) / 255);
+            break;
+        case ValueConversion::WindDirection:
+            reading.value = byte * 360.0 / 255.0;
+            candidates[0] = DecimalText((byte * 360 + 254) / 255);
+            break;
+        case ValueConversion::UnsignedByte:
+            reading.value = byte;
+            candidates[0] = DecimalText(byte);
+            break;
+        case ValueConversion::SignedByte:
+            reading.value = static_cast<std::int8_t>(byte);
+            candidates[0] = DecimalText(static_cast<std::int8_t>(byte));
+            break;
+        case ValueConversion::UnsignedWord:
+            reading.value = SwapBytes16(data);
+            candidates[0] = DecimalText(SwapBytes16(data));
+            break;
+        case ValueConversion::SignedWord:
+            reading.value = static_cast<std::int16_t>(SwapBytes16(data));
+            candidates[0] = DecimalText(static_cast<std::int16_t>(SwapBytes16(data)));
+            break;
+        case ValueConversion::Ignored:
+            candidates[0] = DecimalText(0);
+            break;
+    }
+    for (std::string& candidate : candidates) {
+        if (!candidate.empty() && ConvertValue(typeCode, candidate) == data) {
+            reading.valueText = std::move(candidate);
+            break;
+        }
+    }
+    return reading;
 }
 
 }  // namespace lumitel

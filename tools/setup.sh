@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(
     cmake make g++ git
     g++-mingw-w64-i686 mingw-w64-tools
-    googletest libgtest-dev libbenchmark-dev libcli11-dev
+    googletest libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
     wine wine32:i386 wine64 xvfb xdotool x11-utils imagemagick
     clang clang-tidy libclang-rt-14-dev
+    librsvg2-bin jq
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pronto/code_assembly.h"
+#include "pronto/code_reading.h"
 #include "telegram/composition.h"
 
 namespace {
@@ -52,6 +53,18 @@ void BurstsForValueAll(benchmark::State& state) {
     }
 }
 BENCHMARK(BurstsForValueAll);
+
+// Reading a code back: strict word checking, demodulation, the check
+// against what the generator makes.
+void DecodeCode(benchmark::State& state) {
+    Telegram telegram = ComposeTelegram("1/2/3", "20,5", 0x5001, 0).telegram;
+    const std::string code = BuildProntoCode(telegram, ProntoVariant::Ng, false, DefaultHeader);
+    for (auto _ : state) {
+        TelegramReading reading = DecodeTelegramCode(code);
+        benchmark::DoNotOptimize(reading.telegram);
+    }
+}
+BENCHMARK(DecodeCode);
 
 }  // namespace
 

@@ -1,28 +1,11 @@
 #!/usr/bin/env bash
 # lumitel-cli encode through the real binary: outputs, exit codes, settings.
-set -u
-cli=${1:?path of lumitel-cli}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# expect CODE STDOUT -- ARGS...: exit code and exact stdout (newlines kept).
-expect() {
-    local code=$1 out=$2; shift 3
-    local got rc
-    got=$("$cli" "$@" 2>"$work/stderr"; echo "#$?")
-    rc=${got##*#}; got=${got%#*}
-    [[ $rc == "$code" ]] || fail "exit $rc, not $code: $*  (stderr: $(cat "$work/stderr"))"
-    [[ $got == "$out" ]] || fail "stdout of $*:\n got: [$got]\nwant: [$out]"
-}
+source "$(dirname "$0")/lib.sh"
 
 A='0000 006D 0010 0000 0026 0026 0072 0026 0026 0026 004c 0072 0098 0026 00be 0072 0026 0026 0130 0072 017c 0072 0026 0026 0130 0072 004c 0026 0026 0026 0026 0026 0026 0026 0026 03dc '
 B='0000 006D 0011 0000 0026 0026 0072 0026 0026 0026 004c 00be 0098 0026 00be 00be 0026 0026 0130 00be 017c 00be 0026 0026 0130 00be 004D 0025 0026 0026 0026 0026 0026 0026 0026 0180 0011 0018 '
 C='0000 006D 0000 0012 0072 0026 0026 0026 0026 0026 004c 00be 004c 0026 0026 0026 00be 00be 0026 0050 0100 00BE 017c 00be 0026 012B 002B 00BE 004D 0025 0026 0026 0026 0026 0026 0026 0026 0180 0011 0018 '
 D='0000 006D 0014 0000 0026 0026 0026 0026 0026 0026 0026 0026 004c 0072 004c 0026 004c 0026 0098 0072 0026 004c 010a 0072 004c 0026 0026 004c 0098 0072 0072 004c 00be 0072 004c 0026 0026 0026 0026 0026 0026 0026 0026 03dc '
-NL=$'\n'
 
 # The four complete codes, from telegrams typed as a user would.
 expect 0 "$A$NL" -- encode 1/0/1 0010 1
@@ -33,19 +16,20 @@ expect 0 "GA: 01/0/001 - Bits: 1 - Data: [0001]$NL$A$NL" -- encode --summary 1/0
 expect 0 "GA: 01/0001 - Bits: 1 - Data: [0001]$NL$A$NL" -- encode --summary --two-level 1/0/1 10 1
 
 # Texts beginning with '-' and empty texts, after "--".
-got=$("$cli" encode --summary -- 0/0/-1 10001 -1 | head -1)
+got=$(run encode --summary -- 0/0/-1 10001 -1 | head -1)
 [[ $got == 'GA: 15/7/255 - Bits: 16 - Data: [FFFF]' ]] || fail "negative texts after --: $got"
-got=$("$cli" encode --summary -- '' 0010 '' | head -1)
+got=$(run encode --summary -- '' 0010 '' | head -1)
 [[ $got == 'GA: 00/0/000 - Bits: 1 - Data: [0000]' ]] || fail "empty texts: $got"
 
 # A type the catalogue lacks behaves as in the program; bit size 0 makes no code.
-got=$("$cli" encode --summary 1/2/3 1234 9 | head -1)
+got=$(run encode --summary 1/2/3 1234 9 | head -1)
 [[ $got == 'GA: 01/2/003 - Bits: 1 - Data: [0000]' ]] || fail "unknown type code: $got"
 # An unknown code in the EIS 5 range still converts its value, as in the program.
-got=$("$cli" encode --summary 1/2/3 5007 20,5 | head -1)
+got=$(run encode --summary 1/2/3 5007 20,5 | head -1)
 [[ $got == 'GA: 01/2/003 - Bits: 1 - Data: [010C]' ]] || fail "unknown EIS 5 code: $got"
 expect 0 "GA: 00/0/000 - Bits: 0 - Data: [0000]$NL$NL" -- encode --summary 0/0/0 0080 1
-"$cli" encode 0/0/0 80 1 2>&1 >/dev/null | grep -q . || fail "no note on stderr for bit size 0"
+run encode 0/0/0 80 1 >/dev/null
+grep -q 'no value bits' "$work/stderr" || fail "no note on stderr for bit size 0"
 
 # Headers: option, settings file, and the option winning over the file.
 tail=${A:10}
@@ -53,35 +37,35 @@ expect 0 "0100 0071 $tail$NL" -- encode --header '0100 0071  ' 1/0/1 10 1
 expect 0 " $tail$NL" -- encode --header '' 1/0/1 10 1
 printf '[Settings]\r\nGADual=1\r\n[CODEGEN]\r\nHeader = "0000 0073" \r\n' >"$work/LUMITEL.INI"
 expect 0 "GA: 01/0001 - Bits: 1 - Data: [0001]${NL}0000 0073 $tail$NL" -- \
-    encode --summary --settings "$work/LUMITEL.INI" 1/0/1 10 1
+    encode --summary --settings "$work_win/LUMITEL.INI" 1/0/1 10 1
 expect 0 "GA: 01/0001 - Bits: 1 - Data: [0001]${NL}AAAA $tail$NL" -- \
-    encode --summary --settings "$work/LUMITEL.INI" --header AAAA 1/0/1 10 1
+    encode --summary --settings "$work_win/LUMITEL.INI" --header AAAA 1/0/1 10 1
+# A bare name is the file in the current folder (on Windows the profile
+# calls would look in the Windows folder).
+got=$(cd "$work" && run encode --summary --settings LUMITEL.INI 1/0/1 10 1 | head -1)
+[[ $got == 'GA: 01/0001 - Bits: 1 - Data: [0001]' ]] || fail "relative settings path: $got"
 printf '[settings]\ngadual=0\n[codegen]\nheader=%s\n' "$(printf 'x%.0s' {1..300})" >"$work/long.ini"
-got=$("$cli" encode --settings "$work/long.ini" 1/0/1 10 1)
+got=$(run encode --settings "$work_win/long.ini" 1/0/1 10 1)
 [[ ${got%% *} == "$(printf 'x%.0s' {1..254})" ]] || fail "long header not cut at 254: ${#got}"
 printf '[Other]\nHeader=9999\n' >"$work/none.ini"
-expect 0 "$A$NL" -- encode --settings "$work/none.ini" 1/0/1 10 1
+expect 0 "$A$NL" -- encode --settings "$work_win/none.ini" 1/0/1 10 1
 
 # Usage errors: exit 2 and one line on stderr naming the bad argument.
 usage() {
-    local word=$1; shift
-    "$cli" "$@" >/dev/null 2>"$work/stderr"
-    local rc=$?
-    [[ $rc == 2 ]] || fail "exit $rc, not 2: $*"
-    [[ $(wc -l <"$work/stderr") == 1 ]] || fail "not one line on stderr: $* :: $(cat "$work/stderr")"
-    grep -qF -- "$word" "$work/stderr" || fail "stderr does not name '$word': $(cat "$work/stderr")"
+    local word=$1
+    shift
+    expect_error 2 "$word" "$@"
 }
 usage xyz encode 1/2/3 xyz 1
 usage 0x encode 1/2/3 0x 1
 usage 100000000 encode 1/2/3 100000000 1
 usage -12 encode -- 1/2/3 -12 1
-usage missing.ini encode --settings "$work/missing.ini" 1/2/3 10 1
+usage missing.ini encode --settings "$work_win/missing.ini" 1/2/3 10 1
 usage VALUE encode 1/2/3 10
 usage --bogus encode --bogus 1/2/3 10 1
 usage subcommand
 
-"$cli" --version | grep -q '^lumitel-cli 1\.0\.3\.38$' || fail "--version"
-"$cli" encode --help | grep -q -- '--repeat' || fail "encode --help"
+run --version | grep -q '^lumitel-cli 1\.0\.3\.38$' || fail "--version"
+run encode --help | grep -q -- '--repeat' || fail "encode --help"
 
-if ((failures)); then echo "$failures failure(s)"; exit 1; fi
-echo "lumitel-cli encode: all checks passed"
+finish "lumitel-cli encode"

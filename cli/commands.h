@@ -1,0 +1,14 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace lumitel::cli {
+
+// Each adds its subcommand; its callback sets exitCode: 0 done, 1 bad input
+// data, 2 usage.
+void AddDecodeCommand(CLI::App& app, int& exitCode);
+void AddBatchCommand(CLI::App& app, int& exitCode);
+void AddTypesCommand(CLI::App& app, int& exitCode);
+void AddPlotCommand(CLI::App& app, int& exitCode);
+
+}  // namespace lumitel::cli

@@ -1,0 +1,254 @@
+#include "cli/commands.h"
+
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli/console.h"
+#include "cli/text.h"
+#include "pronto/code_reading.h"
+#include "telegram/composition.h"
+#include "telegram/eis_catalogue.h"
+#include "telegram/group_address.h"
+#include "telegram/text_encoding.h"
+
+namespace lumitel::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct DecodeArguments {
+    bool twoLevel = false;
+    bool json = false;
+    std::vector<std::string> codes;
+};
+
+struct Input {
+    std::string text;
+    std::string where;  // "line 3", "code 2", or empty for a lone argument
+};
+
+std::string FrameLine(const TelegramReading& reading, std::size_t index) {
+    const TelegramFrame& frame = reading.frames[index];
+    int number = static_cast<int>(index) + 1;
+    std::string line = ByteText(frame.value) + " " + std::string(FrameRoleName(number)) +
+                       ", words " + std::to_string(frame.firstWord) + "-" +
+                       std::to_string(frame.firstWord + frame.words - 1);
+    if (number == 1) {
+        int sizeCode = frame.value & 0x0F;
+        int bits = BitsForSizeCode(sizeCode);
+        line += ": size code " + std::to_string(sizeCode) +
+                (bits != 0 ? ", " + std::to_string(bits) + " bits"
+                           : ", a size other than 1, 2, 4, 8, 16 bits");
+    }
+    if (frame.ngFixed) line += " (NG fixed text)";
+    return line;
+}
+
+void PrintText(std::ostream& out, const TelegramReading& reading, int gaDual) {
+    const ProntoCode& code = reading.pronto;
+    bool pronto = !reading.error || IsFramingProblem(reading.error.problem);
+    if (pronto) {
+        out << "carrier:       " << FixedText(CarrierKilohertz(code.frequency), 3)
+            << " kHz (frequency word " << WordText(code.frequency) << "), a cell of " << CellLength
+            << " periods lasts " << FixedText(PeriodsToMilliseconds(CellLength, code.frequency), 3)
+            << " ms\n";
+    }
+    if (!reading.error) {
+        if (reading.repetition) {
+            out << "repetition:    on, " << code.repeatCount
+                << " burst pairs in word 4, repeated while the key is held\n";
+        } else {
+            out << "repetition:    off, " << code.onceCount
+                << " burst pairs in word 3, sent once\n";
+        }
+        bool ng = reading.variant == ProntoVariant::Ng;
+        out << "variant:       " << (ng ? "NG (gaps of 5 cells)" : "Standard (gaps of 3 cells)")
+            << '\n';
+    }
+    for (std::size_t i = 0; i < reading.frames.size(); ++i) {
+        out << "frame " << i + 1 << ":       " << FrameLine(reading, i) << '\n';
+    }
+    if (reading.error) {
+        out << "error:         " << reading.error.message << '\n';
+        return;
+    }
+    const Telegram& telegram = reading.telegram;
+    // The word too: bit 15, which only out-of-range input sets, is sent but never shown.
+    out << "group address: " << FormatGroupAddress(telegram.groupAddress, gaDual) << " (word "
+        << WordText(telegram.groupAddress) << ")\n";
+    if (telegram.bits != 0) {
+        out << "bits:          " << telegram.bits << '\n';
+    } else {
+        out << "bits:          unknown: size code 0 stands for every size but 1, 2, 4, 8, 16\n";
+    }
+    out << "data:          [" << WordText(telegram.data) << "]\n";
+    if (telegram.bits != 0) out << "summary:       " << FormatSummary(telegram, gaDual) << '\n';
+
+    std::vector<MeaningGroup> groups = MeaningGroups(telegram);
+    for (const MeaningGroup& group : groups) {
+        out << "meaning:       " << MeaningText(group) << " for " << group.types << " ("
+            << group.typed << ")\n";
+    }
+    if (groups.empty() && telegram.bits != 0) {
+        out << "meaning:       no offered type has " << telegram.bits << " bits\n";
+    }
+    if (reading.differentWord == 0) {
+        out << "encode:        makes the same words\n";
+    } else {
+        out << "encode:        makes other words, from word " << reading.differentWord << " on\n";
+    }
+}
+
+Json JsonOf(const Input& input, const TelegramReading& reading, int gaDual) {
+    Json json;
+    json["code"] = input.text;
+    json["valid"] = !reading.error;
+    const ProntoCode& code = reading.pronto;
+    bool pronto = !reading.error || IsFramingProblem(reading.error.problem);
+    if (pronto) {
+        json["carrier"] = {
+            {"frequencyWord", WordText(code.frequency)},
+            {"kHz", CarrierKilohertz(code.frequency)},
+            {"cellMs", PeriodsToMilliseconds(CellLength, code.frequency)},
+        };
+        json["counts"] = {code.onceCount, code.repeatCount};
+    }
+    if (!reading.error) {
+        json["repetition"] = reading.repetition;
+        json["variant"] = reading.variant == ProntoVariant::Ng ? "ng" : "standard";
+    }
+    Json frames = Json::array();
+    for (std::size_t i = 0; i < reading.frames.size(); ++i) {
+        const TelegramFrame& frame = reading.frames[i];
+        frames.push_back({
+            {"frame", i + 1},
+            {"role", FrameRoleName(static_cast<int>(i) + 1)},
+            {"value", frame.value},
+            {"hex", ByteText(frame.value)},
+            {"firstWord", frame.firstWord},
+            {"words", frame.words},
+            {"ngFixed", frame.ngFixed},
+            {"startMs", PeriodsToMilliseconds(static_cast<double>(frame.start), code.frequency)},
+            {"lengthMs", PeriodsToMilliseconds(static_cast<double>(frame.length), code.frequency)},
+        });
+    }
+    json["frames"] = frames;
+    if (reading.error) {
+        json["error"] = {
+            {"problem", CodeProblemName(reading.error.problem)},
+            {"word", reading.error.word},
+            {"frame", reading.error.frame == 0 ? Json() : Json(reading.error.frame)},
+            {"message", reading.error.message},
+        };
+        return json;
+    }
+    const Telegram& telegram = reading.telegram;
+    json["groupAddress"] = FormatGroupAddress(telegram.groupAddress, gaDual);
+    json["groupAddressWord"] = telegram.groupAddress;
+    json["sizeCode"] = reading.sizeCode;
+    json["bits"] = telegram.bits != 0 ? Json(telegram.bits) : Json();
+    json["data"] = WordText(telegram.data);
+    json["summary"] = telegram.bits != 0 ? Json(FormatSummary(telegram, gaDual)) : Json();
+    Json meanings = Json::array();
+    for (const TypedReading& typed : ReadTelegramValue(telegram)) {
+        const ValueReading& value = typed.reading;
+        meanings.push_back({
+            {"type", TypeCodeText(typed.type->code)},
+            {"text", Windows1252ToUtf8(EisTypeText(typed.type->textId, TextLanguage::English))},
+            {"unit", UnitText(typed.type->code)},
+            {"conversion", ValueConversionName(value.conversion)},
+            {"value", value.conversion == ValueConversion::Ignored ? Json() : Json(value.value)},
+            {"valueText", value.valueText.empty() ? Json() : Json(value.valueText)},
+        });
+    }
+    json["meanings"] = meanings;
+    json["sameAsEncode"] = reading.differentWord == 0;
+    json["differentWord"] = reading.differentWord == 0 ? Json() : Json(reading.differentWord);
+    return json;
+}
+
+std::vector<Input> InputsFrom(const DecodeArguments& args, bool& readError) {
+    std::vector<Input> inputs;
+    if (!args.codes.empty()) {
+        for (std::size_t i = 0; i < args.codes.size(); ++i) {
+            inputs.push_back(
+                {args.codes[i], args.codes.size() > 1 ? "code " + std::to_string(i + 1) : ""});
+        }
+        return inputs;
+    }
+    std::optional<std::string> all = ReadInput("-");
+    if (!all) {
+        readError = true;
+        return inputs;
+    }
+    std::string_view rest = *all;
+    for (std::size_t line = 1; !rest.empty(); ++line) {
+        std::size_t end = rest.find('\n');
+        std::string_view text = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (text.find_first_not_of(" \t\r\v\f") == std::string_view::npos) continue;
+        inputs.push_back({std::string(text), "line " + std::to_string(line)});
+    }
+    return inputs;
+}
+
+std::string Trimmed(std::string_view text) {
+    std::size_t begin = text.find_first_not_of(" \t\r\n\v\f");
+    if (begin == std::string_view::npos) return {};
+    std::size_t end = text.find_last_not_of(" \t\r\n\v\f");
+    return std::string(text.substr(begin, end - begin + 1));
+}
+
+int RunDecode(const DecodeArguments& args) {
+    bool readError = false;
+    std::vector<Input> inputs = InputsFrom(args, readError);
+    if (readError) {
+        std::cerr << "lumitel-cli decode: cannot read standard input\n";
+        return 2;
+    }
+    int gaDual = args.twoLevel ? 1 : 0;
+    int exitCode = 0;
+    Utf8Console console;
+    bool headers = inputs.size() > 1;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        Input& input = inputs[i];
+        input.text = Trimmed(input.text);
+        TelegramReading reading = DecodeTelegramCode(input.text);
+        if (reading.error) {
+            exitCode = 1;
+            std::cerr << "lumitel-cli decode: " << (input.where.empty() ? "" : input.where + ": ")
+                      << reading.error.message << '\n';
+        }
+        if (args.json) {
+            // Codes come from outside: bytes that are no UTF-8 must not stop the output.
+            std::cout << JsonOf(input, reading, gaDual)
+                             .dump(-1, ' ', false, Json::error_handler_t::replace)
+                      << '\n';
+            continue;
+        }
+        if (i != 0) std::cout << '\n';
+        if (headers) std::cout << input.where << ":\n";
+        PrintText(std::cout, reading, gaDual);
+    }
+    return exitCode;
+}
+
+}  // namespace
+
+void AddDecodeCommand(CLI::App& app, int& exitCode) {
+    auto args = std::make_shared<DecodeArguments>();
+    CLI::App* decode =
+        app.add_subcommand("decode", "Read Pronto codes back into the telegrams they send");
+    decode->add_flag("--two-level", args->twoLevel,
+                     "Show group addresses in two levels (GADual non-zero)");
+    decode->add_flag("--json", args->json, "Print one JSON object per code, one per line");
+    decode->add_option("CODE", args->codes,
+                       "Pronto codes, each as one argument (quoted); none: one per line on stdin");
+    decode->callback([args, &exitCode] { exitCode = RunDecode(*args); });
+}
+
+}  // namespace lumitel::cli

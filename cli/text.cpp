@@ -1,0 +1,102 @@
+#include "cli/text.h"
+
+#include <charconv>
+
+#include "telegram/composition.h"
+#include "telegram/eis_catalogue.h"
+#include "telegram/text_encoding.h"
+#include "telegram/text_format.h"
+
+namespace lumitel::cli {
+
+std::string TypeCodeText(std::uint32_t code) {
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        unsigned digit = code >> shift & 0xF;
+        if (digit != 0 || !text.empty() || shift < 16) text += digits[digit];
+    }
+    return text;
+}
+
+std::string ByteText(int value) {
+    char text[4];
+    WriteHex4(text, static_cast<std::uint16_t>(value & 0xFF), true);
+    return "0x" + std::string(text + 2, 2);
+}
+
+std::string WordText(std::uint16_t word) {
+    char text[4];
+    return std::string(text, WriteHex4(text, word, true));
+}
+
+std::string FixedText(double value, int decimals) {
+    char text[64];
+    auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    std::string out(text, result.ptr);
+    if (out.starts_with("-") && out.find_first_not_of("-0.") == std::string::npos) out.erase(0, 1);
+    return out;
+}
+
+std::string ShortestText(double value) {
+    char text[64];
+    auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+std::string UnitText(std::uint32_t code) { return Windows1252ToUtf8(UnitOfType(code)); }
+
+namespace {
+
+std::string ValueText(const ValueReading& reading) {
+    switch (reading.conversion) {
+        case ValueConversion::Switch:
+            return reading.value != 0 ? "on" : "off";
+        case ValueConversion::Eis5Float:
+            return ShortestText(reading.value);
+        case ValueConversion::Percent:
+            return FixedText(reading.value, 1) + " %";
+        case ValueConversion::WindDirection:
+            return FixedText(reading.value, 1) + "\xC2\xB0";
+        case ValueConversion::Ignored:
+            return {};
+        default:
+            return FixedText(reading.value, 0);
+    }
+}
+
+std::string TypedText(const ValueReading& reading) {
+    if (reading.conversion == ValueConversion::Ignored && !reading.valueText.empty()) {
+        return "any typed value";
+    }
+    if (reading.valueText.empty()) return "no typed value gives this word";
+    return "typed: " + reading.valueText;
+}
+
+}  // namespace
+
+std::vector<MeaningGroup> MeaningGroups(const Telegram& telegram) {
+    std::vector<MeaningGroup> groups;
+    std::vector<TypedReading> readings = ReadTelegramValue(telegram);
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        const ValueReading& reading = readings[i].reading;
+        if (i == 0 || reading.conversion != readings[i - 1].reading.conversion) {
+            groups.push_back({reading.conversion, ValueText(reading), {}, TypedText(reading)});
+        } else {
+            groups.back().types += ", ";
+        }
+        groups.back().types += TypeCodeText(readings[i].type->code);
+        std::string unit = UnitText(readings[i].type->code);
+        if (!unit.empty()) groups.back().types += " " + unit;
+    }
+    return groups;
+}
+
+std::string MeaningText(const MeaningGroup& group) {
+    std::string text(ValueConversionName(group.conversion));
+    if (!group.value.empty()) text += " " + group.value;
+    return text;
+}
+
+}  // namespace lumitel::cli

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "telegram/telegram.h"
+#include "telegram/value_conversion.h"
+
+namespace lumitel::cli {
+
+// A type code as the dialog's list shows it: upper-case hex, four digits at least.
+std::string TypeCodeText(std::uint32_t code);
+
+std::string ByteText(int value);           // "0x0A"
+std::string WordText(std::uint16_t word);  // "010C"
+
+// Numbers for people and for SVG, independent of the process locale.
+std::string FixedText(double value, int decimals);
+std::string ShortestText(double value);
+
+// The catalogue's unit of a type, in UTF-8.
+std::string UnitText(std::uint32_t code);
+
+// What a telegram's data means, one entry for each run of offered types of
+// its bit size that read the word alike.
+struct MeaningGroup {
+    ValueConversion conversion;
+    std::string value;  // "20.5", "49.8 %", "on"; empty when the value is ignored
+    std::string types;  // "5001 °C, 5002 K, ..."
+    std::string typed;  // "typed: 20.5", "any typed value", "no typed value gives this word"
+};
+
+std::vector<MeaningGroup> MeaningGroups(const Telegram& telegram);
+
+// "EIS 5 float 20.5"
+std::string MeaningText(const MeaningGroup& group);
+
+}  // namespace lumitel::cli
