@@ -17,7 +17,8 @@ void WriteBinaryStdout(std::string_view bytes);
 class Utf8Console {
 public:
     Utf8Console();
-    ~Utf8Console();
+    // Not defaulted: on Windows it gives the console its code page back.
+    ~Utf8Console();  // NOLINT(performance-trivially-destructible)
     Utf8Console(const Utf8Console&) = delete;
     Utf8Console& operator=(const Utf8Console&) = delete;
 

@@ -205,7 +205,7 @@ std::string PlotSvg(const TelegramReading& reading, int gaDual) {
     }
     // Address and data span two frames each.
     auto span = [&](int first, const std::string& text) {
-        if (reading.frames.size() < static_cast<std::size_t>(first + 1)) return;
+        if (reading.frames.size() < static_cast<std::size_t>(first) + 1) return;
         const TelegramFrame& a = reading.frames[first - 1];
         const TelegramFrame& b = reading.frames[first];
         double middle =
@@ -250,9 +250,10 @@ std::string PlotSvg(const TelegramReading& reading, int gaDual) {
     double step = 10;
     while (step * scale < 60) step *= 2;
     double minor = step / 10;
-    for (double ms = 0; ms <= totalMs + 1e-9; ms += minor) {
+    // Counted in whole ticks, so that the marks do not drift.
+    for (long long tick = 0; tick * minor <= totalMs + 1e-9; ++tick) {
+        double ms = static_cast<double>(tick) * minor;
         double px = Left + ms * scale;
-        long long tick = static_cast<long long>(ms / minor + 0.5);
         bool major = tick % 10 == 0;
         svg.Line(px, AxisY, px, AxisY + (major ? 7 : 3), "stroke=\"#333333\"");
         if (major) {

@@ -215,7 +215,7 @@ GapKind KindOfGap(std::int64_t gap) {
     };
     if (near(3)) return GapKind::Standard;
     if (near(5)) return GapKind::Ng;
-    if (gap >= TrailerGapCells * CellLength) return GapKind::Trailer;
+    if (gap >= std::int64_t{TrailerGapCells} * CellLength) return GapKind::Trailer;
     return GapKind::Bad;
 }
 
