@@ -24,9 +24,11 @@ void CallLibraryExport(HMODULE library, const char* name) {
 
 }  // namespace
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CLumitelApp, CWinApp)
-ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
+    ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
 END_MESSAGE_MAP()
+// clang-format on
 
 BOOL CLumitelApp::InitInstance() {
     ApplyLanguageSwitch();

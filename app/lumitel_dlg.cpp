@@ -26,15 +26,17 @@ CLumitelDlg::CLumitelDlg()
 // The icons are shared resources and stay.
 CLumitelDlg::~CLumitelDlg() = default;
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CLumitelDlg, CDialog)
-ON_WM_PAINT(&CLumitelDlg::OnPaint)
-ON_WM_QUERYDRAGICON(&CLumitelDlg::OnQueryDragIcon)
-ON_BN_CLICKED(IDC_GENERATE_STANDARD, &CLumitelDlg::OnGenerateStandard)
-ON_CBN_SELCHANGE(IDC_EIS_TYPE, &CLumitelDlg::OnEisTypeChanged)
-ON_BN_CLICKED(IDC_CLOSE, &CLumitelDlg::OnCloseButton)
-ON_BN_CLICKED(IDC_GENERATE_NG, &CLumitelDlg::OnGenerateNg)
-ON_MESSAGE(WM_PLACE_CODE, &CLumitelDlg::OnPlaceCode)
+    ON_WM_PAINT(&CLumitelDlg::OnPaint)
+    ON_WM_QUERYDRAGICON(&CLumitelDlg::OnQueryDragIcon)
+    ON_BN_CLICKED(IDC_GENERATE_STANDARD, &CLumitelDlg::OnGenerateStandard)
+    ON_CBN_SELCHANGE(IDC_EIS_TYPE, &CLumitelDlg::OnEisTypeChanged)
+    ON_BN_CLICKED(IDC_CLOSE, &CLumitelDlg::OnCloseButton)
+    ON_BN_CLICKED(IDC_GENERATE_NG, &CLumitelDlg::OnGenerateNg)
+    ON_MESSAGE(WM_PLACE_CODE, &CLumitelDlg::OnPlaceCode)
 END_MESSAGE_MAP()
+// clang-format on
 
 // No control is bound to a member: each is read and written directly.
 void CLumitelDlg::DoDataExchange(CDataExchange*) {}
