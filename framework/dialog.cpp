@@ -129,10 +129,12 @@ bool CDialog::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
            app->Dispatch(message, wParam, lParam, result);
 }
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-ON_COMMAND(IDOK, &CDialog::OnOK)
-ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
+    ON_COMMAND(IDOK, &CDialog::OnOK)
+    ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
 END_MESSAGE_MAP()
+// clang-format on
 
 bool TemplatePlacedAtOrigin(const void* dialogTemplate) {
     const auto* bytes = static_cast<const BYTE*>(dialogTemplate);

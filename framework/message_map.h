@@ -74,9 +74,10 @@ LRESULT QueryDragIcon(CCmdTarget& target, WPARAM, LPARAM) {
 
 }  // namespace message_map_thunks
 
-#define DECLARE_MESSAGE_MAP()                      \
-protected:                                         \
-    static const CMessageMap* GetThisMessageMap(); \
+// clang-format off
+#define DECLARE_MESSAGE_MAP()                                   \
+protected:                                                      \
+    static const CMessageMap* GetThisMessageMap();              \
     const CMessageMap* GetMessageMap() const override;
 
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                         \
@@ -84,13 +85,14 @@ protected:                                         \
     const CMessageMap* theClass::GetThisMessageMap() {                                 \
         using BaseOfThisMap = baseClass;                                               \
         static const CMessageMapEntry entries[] = {
-#define END_MESSAGE_MAP()                                                     \
-    { 0, 0, 0, nullptr }                                                      \
-    }                                                                         \
-    ;                                                                         \
-    static const CMessageMap map{&BaseOfThisMap::GetThisMessageMap, entries}; \
-    return &map;                                                              \
+
+#define END_MESSAGE_MAP()                                                          \
+            {0, 0, 0, nullptr}                                                     \
+        };                                                                         \
+        static const CMessageMap map{&BaseOfThisMap::GetThisMessageMap, entries};  \
+        return &map;                                                               \
     }
+// clang-format on
 
 // A menu, accelerator or framework command (BN_CLICKED and menu commands share code 0).
 #define ON_COMMAND(id, handler) {WM_COMMAND, 0, (id), &message_map_thunks::Command<handler>},

@@ -76,6 +76,7 @@ struct Control {
 const DWORD Child = WS_CHILD | WS_VISIBLE;
 const std::wstring Button = L"#128", Edit = L"#129", Static = L"#130", ComboBox = L"#133";
 
+// clang-format off
 const std::vector<Control>& Controls() {
     static const std::vector<Control> controls = {
         {1000, Edit, Child | ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, {89, 15, 71, 13}, {89, 15, 71, 13}, L"", L""},
@@ -101,18 +102,20 @@ const std::vector<Control>& Controls() {
     };
     return controls;
 }
+// clang-format on
 
 void CheckDialog(WORD language) {
     const bool german = language == German;
     const BYTE* bytes = Resource(MAKEINTRESOURCEW(5) /* RT_DIALOG */, 102, language);
     ASSERT_NE(bytes, nullptr);
     TemplateReader dialog(bytes);
-    EXPECT_EQ(dialog.Get<WORD>(), 1);       // extended form
+    EXPECT_EQ(dialog.Get<WORD>(), 1);  // extended form
     EXPECT_EQ(dialog.Get<WORD>(), 0xFFFF);
-    EXPECT_EQ(dialog.Get<DWORD>(), 0u);     // help id
+    EXPECT_EQ(dialog.Get<DWORD>(), 0u);  // help id
     EXPECT_EQ(dialog.Get<DWORD>(), static_cast<DWORD>(WS_EX_APPWINDOW));
-    EXPECT_EQ(dialog.Get<DWORD>(), static_cast<DWORD>(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU |
-                                                      WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFONT));
+    EXPECT_EQ(dialog.Get<DWORD>(),
+              static_cast<DWORD>(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
+                                 DS_MODALFRAME | DS_SETFONT));
     const WORD count = dialog.Get<WORD>();
     ASSERT_EQ(count, Controls().size());
     EXPECT_EQ(dialog.Get<short>(), 0);
@@ -149,8 +152,8 @@ TEST(Resources, DialogTemplateEnglish) { CheckDialog(English); }
 
 std::wstring StringResource(UINT id, WORD language) {
     DWORD size = 0;
-    const BYTE* block = Resource(MAKEINTRESOURCEW(6) /* RT_STRING */, static_cast<WORD>(id / 16 + 1),
-                                 language, &size);
+    const BYTE* block = Resource(MAKEINTRESOURCEW(6) /* RT_STRING */,
+                                 static_cast<WORD>(id / 16 + 1), language, &size);
     if (block == nullptr) return L"<no block>";
     const auto* words = reinterpret_cast<const WCHAR*>(block);
     for (UINT skip = id % 16; skip > 0; --skip) words += 1 + *words;

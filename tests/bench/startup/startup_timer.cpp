@@ -54,7 +54,8 @@ double TimeOneStart(const std::string& program) {
             elapsed = milliseconds;
             break;
         }
-        if (milliseconds > 20000 || WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
+        if (milliseconds > 20000 || WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0)
+            break;
         Sleep(1);
     }
     if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) {
