@@ -4,7 +4,6 @@
 
 #include "app/language_switch.h"
 #include "app/lumitel_dlg.h"
-#include "app/res/resource.h"
 #include "framework/resources.h"
 #include "hook/lumitel_key.h"
 
@@ -40,8 +39,9 @@ BOOL CLumitelApp::InitInstance() {
 
     // Only the copy beside the program: a bare name would let the search
     // path (the current directory, PATH) supply the library.
-    const std::string libraryPath = ProgramDirectory() + LumitelKeyLibraryName;
-    HMODULE library = LoadLibraryA(libraryPath.c_str());
+    const std::string directory = ProgramDirectory();
+    HMODULE library =
+        directory.empty() ? nullptr : LoadLibraryA((directory + LumitelKeyLibraryName).c_str());
     if (library != nullptr) {
         CallLibraryExport<LumitelKeyboardRegisterFunction>(library, "LumitelKeyboardRegister");
     }
