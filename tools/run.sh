@@ -1,10 +1,48 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds, and shows Lumitel at work: the code of
-# the telegram 1/2/3, "5001:Temperature [°C] 16-Bit", 20,5.
+# Sets up what is missing, builds the Windows programs and starts the real
+# Lumitel.exe under Wine on your X display. Without one it says so, starts a
+# virtual display (Xvfb), saves a screenshot of the dialog and ends it again.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 bash tools/setup.sh
-cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/native -j"$(nproc)" --target lumitel-cli
-build/native/cli/lumitel-cli encode --summary 1/2/3 5001 20,5
+
+toolchain=()
+[[ -f build/win32/CMakeCache.txt ]] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
+cmake -S . -B build/win32 "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+targets=(Lumitel)
+# The hook library, where this tree has it.
+cmake --build build/win32 --target help | grep -q '\bLumitelKey\b' && targets+=(LumitelKey)
+cmake --build build/win32 -j"$(nproc)" --target "${targets[@]}" >/dev/null
+
+# The program as installed: LumitelKey.dll beside Lumitel.exe.
+install=build/win32/run
+mkdir -p "$install"
+cp build/win32/app/Lumitel.exe "$install/"
+key=$(find build/win32/hook -name LumitelKey.dll 2>/dev/null | head -1 || true)
+[[ -n $key ]] && cp "$key" "$install/"
+
+export WINEPREFIX=$root/build/win32/wineprefix
+if [[ -n ${DISPLAY:-} ]]; then
+    echo "Starting Lumitel.exe under Wine on $DISPLAY (close its window to end)."
+    exec build/win32/wine-run "$install/Lumitel.exe"
+fi
+
+number=90
+while [[ -e /tmp/.X$number-lock ]]; do number=$((number + 1)); done
+export DISPLAY=:$number
+echo "No X display (DISPLAY is not set): starting a virtual one, $DISPLAY."
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+build/win32/wine-run "$install/Lumitel.exe" &
+lumitel=$!
+caption='^Lumitel 1[.]3 '
+for _ in $(seq 200); do xdotool search --name "$caption" >/dev/null 2>&1 && break; sleep 0.1; done
+sleep 0.5
+shot=$root/build/win32/lumitel-running.png
+import -window root "$shot"
+echo "Lumitel.exe ran on $DISPLAY; screenshot: $shot"
+xdotool search --name "$caption" windowfocus --sync %1 key Escape >/dev/null 2>&1 || true
+wait "$lumitel" || true

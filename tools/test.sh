@@ -46,7 +46,9 @@ ctest --test-dir build/win32 --output-on-failure -j"$jobs"
 echo "== static analysis"
 bash tools/lint.sh
 
-echo "== benchmark"
+echo "== benchmark: start-up to the visible dialog under Wine"
+tests/bench/startup_bench.sh 15
+echo "== benchmark: code generation"
 build/native/tests/bench/lumitel_core_bench --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 2>/dev/null | grep median
 

@@ -1,0 +1,144 @@
+#include "app/lumitel_dlg.h"
+
+#include "app/res/resource.h"
+#include "framework/resources.h"
+#include "hook/lumitel_key.h"
+#include "pronto/code_assembly.h"
+#include "telegram/composition.h"
+#include "telegram/eis_catalogue.h"
+
+static_assert(IDS_EIS_TYPE_FIRST == lumitel::FirstEisTextId &&
+              IDS_EIS_TYPE_LAST == lumitel::LastEisTextId);
+
+namespace {
+
+constexpr char SettingsFileName[] = "LUMITEL.INI";
+
+}  // namespace
+
+CLumitelDlg::CLumitelDlg()
+    : CDialog(IDD_LUMITEL_DIALOG),
+      m_settingsPath(),
+      m_busy(false),
+      m_hIcon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_LUMITEL))),
+      m_hSmallIcon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_LUMITEL_SMALL))) {}
+
+// The icons are shared resources and stay.
+CLumitelDlg::~CLumitelDlg() = default;
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CLumitelDlg, CDialog)
+    ON_WM_PAINT(&CLumitelDlg::OnPaint)
+    ON_WM_QUERYDRAGICON(&CLumitelDlg::OnQueryDragIcon)
+    ON_BN_CLICKED(IDC_GENERATE_STANDARD, &CLumitelDlg::OnGenerateStandard)
+    ON_CBN_SELCHANGE(IDC_EIS_TYPE, &CLumitelDlg::OnEisTypeChanged)
+    ON_BN_CLICKED(IDC_CLOSE, &CLumitelDlg::OnCloseButton)
+    ON_BN_CLICKED(IDC_GENERATE_NG, &CLumitelDlg::OnGenerateNg)
+    ON_MESSAGE(WM_PLACE_CODE, &CLumitelDlg::OnPlaceCode)
+END_MESSAGE_MAP()
+// clang-format on
+
+// No control is bound to a member: each is read and written directly.
+void CLumitelDlg::DoDataExchange(CDataExchange*) {}
+
+BOOL CLumitelDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    Send(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
+    InitDialogContents();
+    return TRUE;  // focus on the first tab stop, the group address
+}
+
+void CLumitelDlg::InitDialogContents() {
+    m_settingsPath = ProgramDirectory() + SettingsFileName;
+    m_gaDual = static_cast<std::int32_t>(
+        GetPrivateProfileIntA("Settings", "GADual", 0, m_settingsPath.c_str()));
+    SetItemText(IDC_GROUP_ADDRESS, m_gaDual != 0 ? "0/0" : "0/0/0");
+    SetItemText(IDC_VALUE, "0");
+    FillEisTypeList();
+}
+
+void CLumitelDlg::FillEisTypeList() {
+    const CComboBox list(GetDlgItem(IDC_EIS_TYPE));
+    list.ResetContent();
+    for (const lumitel::EisTypeEntry* entry : lumitel::OfferedEisTypes()) {
+        const int index = list.AddString(LoadResourceString(entry->textId));
+        list.SetItemData(index, entry->code);
+    }
+    list.SetCurSel(0);  // raises no selection change: the unit label stays empty
+}
+
+std::uint32_t CLumitelDlg::SelectedTypeCode() const {
+    const CComboBox list(GetDlgItem(IDC_EIS_TYPE));
+    // Without a selection the list answers CB_ERR, which reads as 0xFFFFFFFF.
+    return static_cast<std::uint32_t>(list.GetItemData(list.GetCurSel()));
+}
+
+void CLumitelDlg::OnEisTypeChanged() {
+    SetItemText(IDC_UNIT, std::string(lumitel::UnitOfType(SelectedTypeCode())));
+}
+
+void CLumitelDlg::OnGenerateStandard() {
+    m_variant = static_cast<std::int32_t>(lumitel::ProntoVariant::Standard);
+    const lumitel::ComposedTelegram composed = lumitel::ComposeTelegram(
+        ItemText(IDC_GROUP_ADDRESS), ItemText(IDC_VALUE), SelectedTypeCode(), m_gaDual);
+    SetItemText(IDC_SUMMARY, composed.summary);
+    RunCodeStep(composed.telegram);
+}
+
+void CLumitelDlg::OnGenerateNg() {
+    m_variant = static_cast<std::int32_t>(lumitel::ProntoVariant::Ng);
+    const lumitel::ComposedTelegram composed = lumitel::ComposeTelegram(
+        ItemText(IDC_GROUP_ADDRESS), ItemText(IDC_VALUE), SelectedTypeCode(), m_gaDual);
+    SetItemText(IDC_SUMMARY, composed.summary);
+    RunCodeStep(composed.telegram);
+}
+
+void CLumitelDlg::RunCodeStep(const lumitel::Telegram& telegram) {
+    if (telegram.bits == 0) {
+        SetItemText(IDC_CODE, "");  // no code; the clipboard keeps what it holds
+        return;
+    }
+    // The setting's own limit: at most 254 characters of header.
+    char header[255];
+    const std::string defaultHeader(lumitel::DefaultHeader);
+    GetPrivateProfileStringA("CODEGEN", "Header", defaultHeader.c_str(), header, sizeof header,
+                             m_settingsPath.c_str());
+    const bool repetition = IsDlgButtonChecked(m_hWnd, IDC_REPETITION) == BST_CHECKED;
+    SetItemText(IDC_CODE,
+                lumitel::BuildProntoCode(telegram, static_cast<lumitel::ProntoVariant>(m_variant),
+                                         repetition, header));
+    const CEdit code(GetDlgItem(IDC_CODE));
+    code.SetSel(0, -1);
+    code.ScrollCaret();
+    code.Copy();
+}
+
+// The close button ends the dialog with OK, past the OnOK that Enter reaches.
+void CLumitelDlg::OnCloseButton() { CDialog::OnOK(); }
+
+// Enter in a field raises OK; the dialog stays open.
+void CLumitelDlg::OnOK() {}
+
+void CLumitelDlg::OnCancel() { CDialog::OnCancel(); }
+
+void CLumitelDlg::OnPaint() {
+    if (!IsIconic()) {
+        Default();
+        return;
+    }
+    CPaintDC dc(this);
+    Send(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.m_hDC), 0);
+    const int iconWidth = GetSystemMetrics(SM_CXICON);
+    const int iconHeight = GetSystemMetrics(SM_CYICON);
+    RECT client;
+    GetClientRect(&client);
+    const int x = (client.right - client.left - iconWidth + 1) / 2;
+    const int y = (client.bottom - client.top - iconHeight + 1) / 2;
+    DrawIcon(dc.m_hDC, x, y, m_hIcon);
+}
+
+HCURSOR CLumitelDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+// The placement of the code into ProntoEdit comes with its own change.
+LRESULT CLumitelDlg::OnPlaceCode(WPARAM, LPARAM) { return 0; }

@@ -1,0 +1,29 @@
+#pragma once
+
+// The program's own files and resources.
+
+#include <windows.h>
+
+#include <string>
+
+// The full path of a module (null: the program), however long it is.
+std::string ModuleFileName(HMODULE module);
+
+// The program's directory with its closing backslash; empty when the path
+// has no backslash.
+std::string ProgramDirectory();
+
+// The language whose dialog templates and strings the framework loads. The
+// platform picks resources by the user-interface language, not by the thread
+// locale, so an application that chooses its language names it here. 0 (the
+// start) leaves the choice to the platform.
+void SetResourceLanguage(LANGID language);
+LANGID ResourceLanguage();
+
+// A resource of the program in the resource language, or in the platform's
+// choice when that language lacks it; null when there is none.
+HRSRC FindProgramResource(LPCSTR type, LPCSTR name);
+
+// A string resource in the resource language, in the ANSI code page; empty
+// when it cannot be loaded.
+std::string LoadResourceString(UINT id);

@@ -1,0 +1,55 @@
+#pragma once
+
+// The application object. Exactly one exists, as a static object of the
+// program; the framework's entry point finds it and runs InitInstance.
+
+#include <windows.h>
+
+#include <string>
+
+#include "framework/framework_ids.h"
+#include "framework/message_map.h"
+#include "framework/wnd.h"
+
+class CWinApp : public CCmdTarget {
+public:
+    CWinApp();
+    ~CWinApp() override;
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
+
+    static CWinApp* Current() { return current; }
+
+    // The program's whole life when it returns FALSE: the framework then
+    // runs ExitInstance and ends without a message loop of its own.
+    virtual BOOL InitInstance() { return FALSE; }
+    // The program's exit code.
+    virtual int ExitInstance() { return 0; }
+
+    // The three-dimensional look of dialog controls. The platform draws it
+    // itself since Windows 4.0, so there is nothing left to do.
+    BOOL Enable3dControlsStatic() { return TRUE; }
+
+    // Default handler of ID_HELP: the help context of the main window in
+    // the program's help file.
+    void OnHelp();
+
+    // Set by the entry point before InitInstance.
+    HINSTANCE m_hInstance = nullptr;
+    std::string m_appTitle;      // the program file's name without directory and extension
+    std::string m_helpFilePath;  // the program's path with ".HLP" for its extension
+    // The main window; cleared by the framework when that window is destroyed.
+    CWnd* m_pMainWnd = nullptr;
+
+    // The entry point's part: handles and names first, then the program.
+    int Run(HINSTANCE instance);
+
+private:
+    static CWinApp* current;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// The title and help file that a program path gives.
+std::string AppTitleFromPath(const std::string& programPath);
+std::string HelpFileFromPath(const std::string& programPath);

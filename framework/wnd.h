@@ -1,0 +1,93 @@
+#pragma once
+
+// A window the framework knows, the paint context, and thin wrappers of the
+// standard controls that the program uses.
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "framework/message_map.h"
+
+class CWnd : public CCmdTarget {
+public:
+    HWND m_hWnd = nullptr;
+    // The help id: with the framework's help base it gives the help context.
+    UINT m_nIDHelp = 0;
+
+    HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
+    // A control's whole text, read by its length.
+    std::string ItemText(int id) const;
+    void SetItemText(int id, const std::string& text) const;
+    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+        return SendMessageA(m_hWnd, message, wParam, lParam);
+    }
+    BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
+    void GetClientRect(RECT* rect) const { ::GetClientRect(m_hWnd, rect); }
+    // Centres the window on the work area of its monitor.
+    void CenterWindow() const;
+    // A message box owned by this window; without a caption of its own it
+    // shows the application title.
+    int ShowMessageBox(const char* text, UINT type = MB_OK, const char* caption = nullptr) const;
+
+protected:
+    // Asks for the platform's default handling of the message being handled,
+    // once its handler has returned.
+    void Default() { m_defaultRequested = true; }
+    bool m_defaultRequested = false;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// BeginPaint and EndPaint around one WM_PAINT.
+class CPaintDC {
+public:
+    explicit CPaintDC(CWnd* window) : m_window(window->m_hWnd) {
+        m_hDC = BeginPaint(m_window, &m_ps);
+    }
+    ~CPaintDC() { EndPaint(m_window, &m_ps); }
+    CPaintDC(const CPaintDC&) = delete;
+    CPaintDC& operator=(const CPaintDC&) = delete;
+
+    HDC m_hDC;
+    PAINTSTRUCT m_ps;
+
+private:
+    HWND m_window;
+};
+
+class CComboBox {
+public:
+    explicit CComboBox(HWND window) : m_hWnd(window) {}
+    void ResetContent() const { Send(CB_RESETCONTENT); }
+    int AddString(const std::string& text) const {
+        return static_cast<int>(Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+    }
+    void SetItemData(int index, DWORD_PTR data) const {
+        Send(CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
+    }
+    DWORD_PTR GetItemData(int index) const {
+        return static_cast<DWORD_PTR>(Send(CB_GETITEMDATA, static_cast<WPARAM>(index)));
+    }
+    void SetCurSel(int index) const { Send(CB_SETCURSEL, static_cast<WPARAM>(index)); }
+    int GetCurSel() const { return static_cast<int>(Send(CB_GETCURSEL)); }
+
+private:
+    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+        return SendMessageA(m_hWnd, message, wParam, lParam);
+    }
+    HWND m_hWnd;
+};
+
+class CEdit {
+public:
+    explicit CEdit(HWND window) : m_hWnd(window) {}
+    void SetSel(int start, int end) const { SendMessageA(m_hWnd, EM_SETSEL, start, end); }
+    void ScrollCaret() const { SendMessageA(m_hWnd, EM_SCROLLCARET, 0, 0); }
+    // Copies the selected text to the clipboard.
+    void Copy() const { SendMessageA(m_hWnd, WM_COPY, 0, 0); }
+
+private:
+    HWND m_hWnd;
+};

@@ -1,0 +1,569 @@
+// The real Lumitel.exe under Wine, worked through its dialog as a user would:
+// texts typed, list items picked, buttons clicked, keys pressed on the X
+// display. What it shows is checked against the core's own operations and
+// against the fixed codes and texts of the program's examples.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hook/lumitel_key.h"
+#include "pronto/code_assembly.h"
+#include "telegram/composition.h"
+#include "telegram/eis_catalogue.h"
+#include "tests/dialog/lumitel_session.h"
+#include "tests/dialog/unix_command.h"
+
+namespace {
+
+using lumitel::ProntoVariant;
+
+constexpr int GroupAddress = 1000, TypeList = 1001, Value = 1002, GenerateStandard = 1003,
+              Summary = 1004, CodeBox = 1005, Unit = 1006, CloseButton = 1007, Repetition = 1008,
+              GenerateNg = 1009;
+
+constexpr char ExampleA[] =
+    "0000 006D 0010 0000 0026 0026 0072 0026 0026 0026 004c 0072 0098 0026 00be 0072 0026 0026 "
+    "0130 0072 017c 0072 0026 0026 0130 0072 004c 0026 0026 0026 0026 0026 0026 0026 0026 03dc ";
+constexpr char ExampleB[] =
+    "0000 006D 0011 0000 0026 0026 0072 0026 0026 0026 004c 00be 0098 0026 00be 00be 0026 0026 "
+    "0130 00be 017c 00be 0026 0026 0130 00be 004D 0025 0026 0026 0026 0026 0026 0026 0026 0180 "
+    "0011 0018 ";
+constexpr char ExampleC[] =
+    "0000 006D 0000 0012 0072 0026 0026 0026 0026 0026 004c 00be 004c 0026 0026 0026 00be 00be "
+    "0026 0050 0100 00BE 017c 00be 0026 012B 002B 00BE 004D 0025 0026 0026 0026 0026 0026 0026 "
+    "0026 0180 0011 0018 ";
+constexpr char ExampleD[] =
+    "0000 006D 0014 0000 0026 0026 0026 0026 0026 0026 0026 0026 004c 0072 004c 0026 004c 0026 "
+    "0098 0072 0026 004c 010a 0072 004c 0026 0026 004c 0098 0072 0072 004c 00be 0072 004c 0026 "
+    "0026 0026 0026 0026 0026 0026 0026 03dc ";
+
+bool German() { return Config().language == "German"; }
+
+// Types the three inputs and presses a generate button.
+void Generate(const LumitelSession& lumitel, const std::string& address, std::uint32_t type,
+              const std::string& value, int button) {
+    lumitel.SetText(GroupAddress, address);
+    lumitel.PickType(type);
+    lumitel.SetText(Value, value);
+    lumitel.Click(button);
+}
+
+// Real key presses on the X display, into the main dialog's X window: with
+// no window manager the X focus does not follow Wine's activation by itself.
+// Wine keeps the X window's id in a property of the dialog.
+bool Key(const LumitelSession& lumitel, const std::string& keys) {
+    const auto xWindow =
+        reinterpret_cast<std::uintptr_t>(GetPropA(lumitel.Dialog(), "__wine_x11_whole_window"));
+    if (xWindow == 0) return false;
+    return RunUnixCommand("xdotool windowfocus --sync " + std::to_string(xWindow) +
+                          " key --clearmodifiers " + keys);
+}
+
+// ---------------------------------------------------------------- start-up
+
+TEST(StartUp, WithoutSettingsFile) {
+    LumitelSession lumitel;
+    EXPECT_EQ(lumitel.Text(GroupAddress), "0/0/0");
+    EXPECT_EQ(lumitel.Text(Value), "0");
+    EXPECT_EQ(lumitel.Selection(), 0);
+    EXPECT_EQ(lumitel.Text(TypeList), German() ? "0010:Schalter" : "0010:Switch");
+    EXPECT_EQ(lumitel.Text(Unit), "");
+    EXPECT_EQ(lumitel.Text(Summary), "");
+    EXPECT_EQ(lumitel.Text(CodeBox), "");
+    EXPECT_FALSE(lumitel.Checked(Repetition));
+    EXPECT_EQ(lumitel.Focus(), lumitel.Item(GroupAddress));
+}
+
+TEST(StartUp, TheDialogAsItIsShown) {
+    LumitelSession lumitel;
+    HWND dialog = lumitel.Dialog();
+    EXPECT_EQ(WindowText(dialog), MainWindowCaption);
+    const LONG style = GetWindowLongA(dialog, GWL_STYLE);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & (WS_MAXIMIZEBOX | WS_THICKFRAME));
+    EXPECT_TRUE(GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    // Placed at 0, 0 in the template, so centred on the screen's work area.
+    RECT window, area;
+    GetWindowRect(dialog, &window);
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    EXPECT_NEAR(window.left + window.right, area.left + area.right, 2);
+    EXPECT_NEAR(window.top + window.bottom, area.top + area.bottom, 2);
+    EXPECT_GT(window.left, 0);
+}
+
+TEST(StartUp, GaDualSetting) {
+    struct Case {
+        const char* settings;
+        const char* address;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"[Settings]\r\nGADual=1\r\n", "0/0", "GA: 00/0000 - Bits: 1 - Data: [0000]"},
+        {"[settings]\r\ngadual = 7\r\n", "0/0", "GA: 00/0000 - Bits: 1 - Data: [0000]"},
+        {"[Settings]\r\nGADual=abc\r\n", "0/0/0", "GA: 00/0/000 - Bits: 1 - Data: [0000]"},
+        {"[Other]\r\nGADual=1\r\n", "0/0/0", "GA: 00/0/000 - Bits: 1 - Data: [0000]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        LumitelSession lumitel({.settings = c.settings});
+        EXPECT_EQ(lumitel.Text(GroupAddress), c.address);
+        lumitel.Click(GenerateStandard);
+        EXPECT_EQ(lumitel.Text(Summary), c.summary);
+    }
+}
+
+// --------------------------------------------------------------- language
+
+struct ControlText {
+    int order;  // position among the dialog's children, in template order
+    const char* german;
+    const char* english;
+};
+
+TEST(Language, ListItemsAndTexts) {
+    LumitelSession lumitel;
+    const lumitel::TextLanguage language =
+        German() ? lumitel::TextLanguage::German : lumitel::TextLanguage::English;
+    const std::vector<ListItem> items = lumitel.ListItems();
+    const auto offered = lumitel::OfferedEisTypes();
+    ASSERT_EQ(items.size(), 25u);
+    ASSERT_EQ(offered.size(), 25u);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].text, lumitel::EisTypeText(offered[i]->textId, language)) << i;
+        EXPECT_EQ(items[i].data, offered[i]->code) << i;
+    }
+    const std::vector<std::string> english = {"0010:Switch", "0020:Dim value",
+                                              "5001:Temperature [\xB0"
+                                              "C] 16-Bit"};
+    const std::vector<std::string> german = {"0010:Schalter", "0020:Dimmwert",
+                                             "5001:Temperatur [\xB0"
+                                             "C] 16-Bit"};
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(items[i].text, German() ? german[i] : english[i]);
+    EXPECT_EQ(items[2].data, 0x5001u);
+    EXPECT_EQ(items[23].text,
+              German() ? "10000:Vorzl. Zahl [16-Bit]" : "10000:unsigned number [16-Bit]");
+    EXPECT_EQ(items[23].data, 0x10000u);
+    EXPECT_EQ(items[24].text, German() ? "10001:Zahl [16-Bit]" : "10001:signed number [16-Bit]");
+
+    const ControlText texts[] = {
+        {3, "Telegrammwiederholung", "Telegram repetition"},
+        {4, "Std. Pronto: IR-Code erzeugen", "Std. Pronto: create IR code"},
+        {5, "Pronto NG: IR-Code erzeugen", "Pronto NG: create IR code"},
+        {7, "Beenden", "Close"},
+        {8, "Gruppenadresse:", "Group address:"},
+        {9, "Zu sendendes Telegramm", "Telegram"},
+        {10, "EIS-Typ:", "EIS type:"},
+        {11, "Wert:", "Value:"},
+        {12, "Erzeugter IR-Code", "Created IR code"},
+        {14, "Telegramm:", "Telegram:"},
+        {15, "Code:", "Code:"},
+        {17,
+         "Der erzeugte Code kann per <F5> in den mit dem Mauszeiger ausgew\xE4hlten "
+         "ProntoEdit-Taster gesetzt werden.",
+         "The created code can be placed into the ProntoEdit by moving the mouse cursor over a "
+         "button and pressing the <F5> key."},
+    };
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(lumitel.Dialog(), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        children.push_back(child);
+    }
+    ASSERT_EQ(children.size(), 18u);
+    for (const ControlText& text : texts) {
+        EXPECT_EQ(WindowText(children[text.order]), German() ? text.german : text.english);
+    }
+}
+
+// ------------------------------------------------------------------ codes
+
+TEST(Codes, UnitLabelFollowsTheSelection) {
+    LumitelSession lumitel;
+    struct Case {
+        std::uint32_t type;
+        const char* unit;
+    };
+    const Case cases[] = {
+        {0x5001,
+         "\xB0"
+         "C"},
+        {0x0010, ""},
+        {0x6003, "\xB0"},
+        {0x5004, "Lux"},
+        {0x6002, "%"},
+        {0x5003, "K/h"},
+        {0x10000, ""},
+    };
+    for (const Case& c : cases) {
+        lumitel.PickType(c.type);
+        EXPECT_EQ(lumitel.Text(Unit), c.unit) << std::hex << c.type;
+    }
+}
+
+TEST(Codes, CompleteCodesThroughTheWindow) {
+    LumitelSession lumitel;
+    struct Case {
+        const char* address;
+        std::uint32_t type;
+        const char* value;
+        int button;
+        bool repetition;
+        const char* summary;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"1/0/1", 0x0010, "1", GenerateStandard, false, "GA: 01/0/001 - Bits: 1 - Data: [0001]",
+         ExampleA},
+        {"1/0/1", 0x0010, "1", GenerateNg, false, "GA: 01/0/001 - Bits: 1 - Data: [0001]",
+         ExampleB},
+        {"1/2/3", 0x6100, "255", GenerateNg, true, "GA: 01/2/003 - Bits: 8 - Data: [00FF]",
+         ExampleC},
+        {"2/2/3", 0x10000, "6668", GenerateStandard, false,
+         "GA: 02/2/003 - Bits: 16 - Data: [0C1A]", ExampleD},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        if (lumitel.Checked(Repetition) != c.repetition) lumitel.Click(Repetition);
+        ASSERT_EQ(lumitel.Checked(Repetition), c.repetition);
+        Generate(lumitel, c.address, c.type, c.value, c.button);
+        EXPECT_EQ(lumitel.Text(Summary), c.summary);
+        EXPECT_EQ(lumitel.Text(CodeBox), c.code);
+        EXPECT_EQ(ClipboardText(), c.code);
+    }
+    // The telegram of the program's walk-through.
+    Generate(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    EXPECT_EQ(lumitel.Text(Summary), "GA: 01/2/003 - Bits: 16 - Data: [010C]");
+    EXPECT_EQ(lumitel.Text(CodeBox).rfind("0000 006D 0013 0000 ", 0), 0u);
+}
+
+TEST(Codes, StandardRightAfterStart) {
+    LumitelSession lumitel;
+    lumitel.Click(GenerateStandard);
+    EXPECT_EQ(lumitel.Text(Summary), "GA: 00/0/000 - Bits: 1 - Data: [0000]");
+    const std::string code =
+        lumitel::BuildProntoCode({0, 1, 0}, ProntoVariant::Standard, false, lumitel::DefaultHeader);
+    EXPECT_EQ(lumitel.Text(CodeBox), code);
+    EXPECT_EQ(ClipboardText(), code);
+}
+
+TEST(Codes, NgThenStandardAndRepetition) {
+    LumitelSession lumitel;
+    Generate(lumitel, "1/0/1", 0x0010, "1", GenerateNg);
+    EXPECT_EQ(lumitel.Text(CodeBox), ExampleB);
+    lumitel.Click(GenerateStandard);
+    EXPECT_EQ(lumitel.Text(CodeBox), ExampleA);
+    lumitel.Click(Repetition);
+    ASSERT_TRUE(lumitel.Checked(Repetition));
+    lumitel.Click(GenerateStandard);
+    std::string repeated = ExampleA;
+    repeated.replace(10, 10, "0000 0010 ");
+    EXPECT_EQ(lumitel.Text(CodeBox), repeated);
+    EXPECT_EQ(ClipboardText(), repeated);
+    lumitel.Click(Repetition);
+    lumitel.Click(GenerateStandard);
+    EXPECT_EQ(lumitel.Text(CodeBox), ExampleA);
+}
+
+TEST(Codes, HeaderReadAnewForEveryCode) {
+    LumitelSession lumitel({.settings = "[CODEGEN]\r\nHeader=0100 0071 \t\r\n"});
+    const std::string tail = std::string(ExampleA).substr(10);
+    Generate(lumitel, "1/0/1", 0x0010, "1", GenerateStandard);
+    EXPECT_EQ(lumitel.Text(CodeBox), "0100 0071 " + tail);
+    lumitel.WriteSettings("[CODEGEN]\r\nHeader=AAAA\r\n");
+    lumitel.Click(GenerateStandard);
+    EXPECT_EQ(lumitel.Text(CodeBox), "AAAA " + tail);
+    EXPECT_EQ(ClipboardText(), "AAAA " + tail);
+    lumitel.WriteSettings("[CODEGEN]\r\nHeader=\r\n");
+    lumitel.Click(GenerateStandard);
+    EXPECT_EQ(lumitel.Text(CodeBox), " " + tail);
+    lumitel.WriteSettings("[CODEGEN]\r\nHeader=" + std::string(300, 'x') + "\r\n");
+    lumitel.Click(GenerateStandard);
+    EXPECT_EQ(lumitel.Text(CodeBox), std::string(254, 'x') + " " + tail);
+}
+
+TEST(Codes, Eis8EmptiesTheCodeBoxAndLeavesTheClipboard) {
+    LumitelSession lumitel;
+    Generate(lumitel, "1/0/1", 0x0010, "1", GenerateStandard);
+    ASSERT_EQ(lumitel.Text(CodeBox), ExampleA);
+    for (int button : {GenerateStandard, GenerateNg}) {
+        ASSERT_TRUE(SetClipboardText("held before"));
+        Generate(lumitel, "0/0/0", 0x0080, "5", button);
+        EXPECT_EQ(lumitel.Text(Summary), "GA: 00/0/000 - Bits: 0 - Data: [0000]");
+        EXPECT_EQ(lumitel.Text(CodeBox), "");
+        EXPECT_EQ(ClipboardText(), "held before");
+    }
+}
+
+TEST(Codes, VeryLongTexts) {
+    LumitelSession lumitel;
+    struct Case {
+        std::string address;
+        std::uint32_t type;
+        std::string value;
+        const char* summary;
+    };
+    const Case cases[] = {
+        // Long runs of digits take Wine's edit control minutes to lay out, so
+        // the digits come first and letters make up the length.
+        {"1/2/3" + std::string(99995, 'x'), 0x5001, "20,5" + std::string(99996, 'x'),
+         "GA: 01/2/003 - Bits: 16 - Data: [010C]"},
+        {std::string(100000, 'x'), 0x10001, std::string(100000, '-'),
+         "GA: 00/0/000 - Bits: 16 - Data: [0000]"},
+        {"3/" + std::string(99998, '/'), 0x0010, std::string(99999, ' ') + "1",
+         "GA: 03/0/000 - Bits: 1 - Data: [0001]"},
+    };
+    for (const Case& c : cases) {
+        Generate(lumitel, c.address, c.type, c.value, GenerateStandard);
+        ASSERT_TRUE(lumitel.Running());
+        EXPECT_EQ(lumitel.Text(GroupAddress).size(), c.address.size());
+        EXPECT_EQ(lumitel.Text(Value).size(), c.value.size());
+        const lumitel::ComposedTelegram made =
+            lumitel::ComposeTelegram(c.address, c.value, c.type, 0);
+        EXPECT_EQ(made.summary, c.summary);
+        EXPECT_EQ(lumitel.Text(Summary), made.summary);
+        EXPECT_EQ(lumitel.Text(CodeBox),
+                  lumitel::BuildProntoCode(made.telegram, ProntoVariant::Standard, false,
+                                           lumitel::DefaultHeader));
+    }
+}
+
+// ------------------------------------------------------------------- keys
+
+TEST(Keys, ArrowKeysInTheListChangeTheUnit) {
+    LumitelSession lumitel;
+    ASSERT_TRUE(lumitel.FocusOn(TypeList));
+    ASSERT_TRUE(Key(lumitel, "Down Down"));  // 0010, 0020, then 5001
+    EXPECT_TRUE(WaitUntil([&] {
+        return lumitel.Text(Unit) ==
+               "\xB0"
+               "C";
+    }));
+    EXPECT_EQ(lumitel.Selection(), 2);
+}
+
+TEST(Keys, EnterKeepsTheDialogOpen) {
+    LumitelSession lumitel;
+    for (int field : {GroupAddress, Value}) {
+        ASSERT_TRUE(lumitel.FocusOn(field));
+        lumitel.SetText(field, "1");
+        // Enter, then a digit: once the digit shows, Enter has been handled.
+        ASSERT_TRUE(Key(lumitel, "Return End 2"));
+        EXPECT_TRUE(WaitUntil([&] { return lumitel.Text(field) == "12"; })) << lumitel.Text(field);
+        EXPECT_TRUE(lumitel.Running());
+        EXPECT_TRUE(IsWindowVisible(lumitel.Dialog()));
+    }
+    ASSERT_TRUE(lumitel.FocusOn(TypeList));
+    ASSERT_TRUE(Key(lumitel, "Return Down"));
+    EXPECT_TRUE(WaitUntil([&] { return lumitel.Selection() == 1; }));
+    EXPECT_TRUE(lumitel.Running());
+    EXPECT_FALSE(lumitel.WaitForExit(300));
+}
+
+TEST(Keys, EscapeAndCloseEndTheDialog) {
+    struct Case {
+        int focus;
+        const char* keys;  // none: the close button
+    };
+    const Case cases[] = {
+        {GroupAddress, "Escape"}, {CodeBox, "Escape"}, {Value, "alt+F4"}, {GroupAddress, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys ? c.keys : "close button");
+        LumitelSession lumitel;
+        lumitel.Click(GenerateStandard);  // a code in the box
+        ASSERT_TRUE(lumitel.FocusOn(c.focus));
+        if (c.keys != nullptr) {
+            ASSERT_TRUE(Key(lumitel, c.keys));
+        } else {
+            PostMessageA(lumitel.Item(CloseButton), BM_CLICK, 0, 0);
+        }
+        EXPECT_TRUE(lumitel.WaitForExit(5000));
+        EXPECT_EQ(lumitel.ExitCode(), 0u);
+    }
+}
+
+// ------------------------------------------------------- the hook library
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+TEST(Library, LoadedFromTheProgramFolderAndReleased) {
+    struct Case {
+        const char* variant;
+        std::vector<std::string> calls;  // after the attach line
+    };
+    const Case cases[] = {
+        {"both", {"register dialog=none", "unregister dialog=none", "detach freed"}},
+        {"register_only", {"register dialog=none", "detach freed"}},
+        {"unregister_only", {"unregister dialog=none", "detach freed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        LumitelSession lumitel({.libraryBeside = c.variant});
+        const std::string folder = lumitel.ProgramFolder();
+        Generate(lumitel, "1/0/1", 0x0010, "1", GenerateStandard);
+        EXPECT_EQ(lumitel.Text(CodeBox), ExampleA);
+        lumitel.Click(CloseButton);
+        ASSERT_TRUE(lumitel.WaitForExit(5000));
+        std::vector<std::string> expected = {"attach " + folder + "LumitelKey.dll"};
+        expected.insert(expected.end(), c.calls.begin(), c.calls.end());
+        EXPECT_EQ(Lines(lumitel.LibraryLog(folder)), expected);
+    }
+}
+
+TEST(Library, NoneBesideTheProgram) {
+    LumitelSession lumitel;
+    Generate(lumitel, "1/0/1", 0x0010, "1", GenerateNg);
+    EXPECT_EQ(lumitel.Text(CodeBox), ExampleB);
+    EXPECT_EQ(ClipboardText(), ExampleB);
+    lumitel.Click(CloseButton);
+    EXPECT_TRUE(lumitel.WaitForExit(5000));
+}
+
+TEST(Library, PlantedElsewhereIsNotLoaded) {
+    {
+        LumitelSession lumitel({.libraryInWorkingDir = "both"});
+        Generate(lumitel, "1/0/1", 0x0010, "1", GenerateStandard);
+        EXPECT_EQ(lumitel.Text(CodeBox), ExampleA);
+        lumitel.Click(CloseButton);
+        ASSERT_TRUE(lumitel.WaitForExit(5000));
+        EXPECT_EQ(lumitel.LibraryLog(lumitel.WorkingFolder() + "\\"), "");
+        EXPECT_EQ(lumitel.LibraryLog(lumitel.ProgramFolder()), "");
+    }
+    {
+        LumitelSession lumitel({.libraryOnPath = "both"});
+        lumitel.Click(CloseButton);
+        ASSERT_TRUE(lumitel.WaitForExit(5000));
+        const std::string onPath =
+            lumitel.WorkingFolder().substr(0, lumitel.WorkingFolder().rfind('\\')) + "\\onpath\\";
+        EXPECT_EQ(lumitel.LibraryLog(onPath), "");
+    }
+}
+
+TEST(Library, ProgramPathOf256Characters) {
+    LumitelSession lumitel(
+        {.settings = "[Settings]\r\nGADual=1\r\n", .libraryBeside = "both", .deepFolder = true});
+    const std::string folder = lumitel.ProgramFolder();
+    ASSERT_EQ((folder + "Lumitel.exe").size(), 256u);
+    EXPECT_EQ(lumitel.Text(GroupAddress), "0/0");
+    lumitel.Click(CloseButton);
+    ASSERT_TRUE(lumitel.WaitForExit(5000));
+    const std::vector<std::string> lines = Lines(lumitel.LibraryLog(folder));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "attach " + folder + "LumitelKey.dll");
+}
+
+// ------------------------------------------------------------------- help
+
+// Stands in for the help engine: WinHelpA hands its request to the window
+// of class MS_WINHELP.
+struct HelpRequest {
+    bool seen = false;
+    UINT command = 0;
+    LONG context = 0;
+    std::string file;
+};
+HelpRequest helpRequest;
+
+LRESULT CALLBACK HelpEngine(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+        struct WinHelpData {
+            WORD size;
+            WORD command;
+            LONG data;
+            LONG reserved;
+            WORD fileOffset;
+            WORD dataOffset;
+        };
+        const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        const auto* request = static_cast<const WinHelpData*>(copy->lpData);
+        helpRequest.seen = true;
+        helpRequest.command = request->command;
+        helpRequest.context = request->data;
+        if (request->fileOffset != 0) {
+            helpRequest.file = reinterpret_cast<const char*>(request) + request->fileOffset;
+        }
+        return TRUE;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool PumpUntil(const std::function<bool()>& condition, DWORD milliseconds) {
+    return WaitUntil(
+        [&] {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+            return condition();
+        },
+        milliseconds);
+}
+
+TEST(Help, F1AsksForTheDialogsHelpContext) {
+    WNDCLASSA engineClass{};
+    engineClass.lpfnWndProc = &HelpEngine;
+    engineClass.hInstance = GetModuleHandleA(nullptr);
+    engineClass.lpszClassName = "MS_WINHELP";
+    RegisterClassA(&engineClass);
+    HWND engine = CreateWindowA("MS_WINHELP", "help", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(engine, nullptr);
+    LumitelSession lumitel;
+    ASSERT_TRUE(lumitel.FocusOn(Value));
+    helpRequest = {};
+    ASSERT_TRUE(Key(lumitel, "shift+F1"));
+    ASSERT_TRUE(Key(lumitel, "F1"));
+    ASSERT_TRUE(PumpUntil([] { return helpRequest.seen; }, 5000));
+    EXPECT_EQ(helpRequest.command, static_cast<UINT>(HELP_CONTEXT));
+    EXPECT_EQ(helpRequest.context, 0x20066);
+    EXPECT_EQ(helpRequest.file, lumitel.ProgramFolder() + "Lumitel.HLP");
+    // Only one request: Shift+F1 asked for none.
+    helpRequest.seen = false;
+    PumpUntil([] { return helpRequest.seen; }, 500);
+    EXPECT_FALSE(helpRequest.seen);
+    DestroyWindow(engine);
+}
+
+// ------------------------------------------------------------ screenshots
+
+TEST(Screenshot, AfterACode) {
+    if (Config().screenshotDir.empty()) GTEST_SKIP() << "no --screenshots folder";
+    LumitelSession lumitel;
+    Generate(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    ASSERT_EQ(lumitel.Text(Summary), "GA: 01/2/003 - Bits: 16 - Data: [010C]");
+    RECT window;
+    GetWindowRect(lumitel.Dialog(), &window);
+    Sleep(300);  // let the last paint reach the screen
+    const std::string file = Config().screenshotDir + "/lumitel-" +
+                             (German() ? std::string("de") : std::string("en")) + ".png";
+    const std::string geometry = std::to_string(window.right - window.left) + "x" +
+                                 std::to_string(window.bottom - window.top) + "+" +
+                                 std::to_string(window.left) + "+" + std::to_string(window.top);
+    EXPECT_TRUE(RunUnixCommand("import -window root -crop " + geometry + " +repage " + file));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        auto value = [&](const std::string& name) { return argument.substr(name.size()); };
+        if (argument.rfind("--program=", 0) == 0) Config().program = value("--program=");
+        if (argument.rfind("--fakes=", 0) == 0) Config().fakeLibraryDir = value("--fakes=");
+        if (argument.rfind("--language=", 0) == 0) Config().language = value("--language=");
+        if (argument.rfind("--screenshots=", 0) == 0)
+            Config().screenshotDir = value("--screenshots=");
+    }
+    if (Config().program.empty() || Config().language.empty()) {
+        fprintf(stderr, "usage: %s --program=Lumitel.exe --fakes=DIR --language=English|German\n",
+                argv[0]);
+        return 2;
+    }
+    return RUN_ALL_TESTS();
+}

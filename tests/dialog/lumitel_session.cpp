@@ -1,0 +1,286 @@
+#include "tests/dialog/lumitel_session.h"
+
+#include <cstring>
+#include <cwchar>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "hook/lumitel_key.h"
+#include "tests/dialog/unix_command.h"
+
+DriverConfig& Config() {
+    static DriverConfig config;
+    return config;
+}
+
+namespace {
+
+void RemoveTree(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = found.cFileName;
+            if (name == "." || name == "..") continue;
+            const std::string path = folder + "\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path);
+            } else {
+                DeleteFileA(path.c_str());
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+void MakeFolder(const std::string& folder) {
+    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        throw std::runtime_error("cannot make " + folder);
+    }
+}
+
+void CopyInto(const std::string& source, const std::string& target) {
+    if (!CopyFileA(source.c_str(), target.c_str(), FALSE)) {
+        throw std::runtime_error("cannot copy " + source + " to " + target);
+    }
+}
+
+std::string FakeLibrary(const std::string& variant) {
+    return WindowsPathOf(Config().fakeLibraryDir) + "\\fake_key_" + variant + "\\LumitelKey.dll";
+}
+
+struct DialogSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK FindDialogOf(HWND window, LPARAM lParam) {
+    auto* search = reinterpret_cast<DialogSearch*>(lParam);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (processId == search->processId && std::string(className) == "#32770" &&
+        WindowText(window) == MainWindowCaption && IsWindowVisible(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds) {
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    for (;;) {
+        if (condition()) return true;
+        if (GetTickCount64() > end) return false;
+        Sleep(5);
+    }
+}
+
+std::string WindowText(HWND window) {
+    const LRESULT length = SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
+    if (length <= 0) return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    const LRESULT copied =
+        SendMessageA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+    return text;
+}
+
+LumitelSession::LumitelSession(const StartOptions& options) {
+    static int count = 0;
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    m_root = std::string(temp) + "lumitel-" + std::to_string(GetCurrentProcessId()) + "-" +
+             std::to_string(++count);
+    MakeFolder(m_root);
+    std::string program = m_root + "\\program";
+    MakeFolder(program);
+    if (options.deepFolder) {
+        // Folders down to a program path of 256 characters, one more than a
+        // 256-byte buffer holds. Longer paths Wine cannot start a program
+        // from; LumitelKey.dll beside it then still fits MAX_PATH.
+        const std::size_t folderLength = 256 - std::string("Lumitel.exe").size() - 1;
+        for (char level = 'a'; program.size() < folderLength; ++level) {
+            const std::size_t room = folderLength - program.size() - 1;
+            program.push_back('\\');
+            program.append(room > 60 ? 60 : room, level);
+            MakeFolder(program);
+        }
+    }
+    m_programFolder = program + "\\";
+    m_workingFolder = m_root + "\\work";
+    MakeFolder(m_workingFolder);
+    CopyInto(WindowsPathOf(Config().program), m_programFolder + "Lumitel.exe");
+    if (options.settings) WriteSettings(*options.settings);
+    if (!options.libraryBeside.empty()) {
+        CopyInto(FakeLibrary(options.libraryBeside), m_programFolder + "LumitelKey.dll");
+    }
+    if (!options.libraryInWorkingDir.empty()) {
+        CopyInto(FakeLibrary(options.libraryInWorkingDir), m_workingFolder + "\\LumitelKey.dll");
+    }
+    std::string environment;
+    if (!options.libraryOnPath.empty()) {
+        const std::string onPath = m_root + "\\onpath";
+        MakeFolder(onPath);
+        CopyInto(FakeLibrary(options.libraryOnPath), onPath + "\\LumitelKey.dll");
+        char path[32768];
+        GetEnvironmentVariableA("PATH", path, sizeof path);
+        SetEnvironmentVariableA("PATH", (onPath + ";" + path).c_str());
+        environment = path;
+    }
+
+    std::string commandLine = "\"" + m_programFolder + "Lumitel.exe\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const BOOL created =
+        CreateProcessA((m_programFolder + "Lumitel.exe").c_str(), commandLine.data(), nullptr,
+                       nullptr, FALSE, 0, nullptr, m_workingFolder.c_str(), &startup, &process);
+    if (!environment.empty()) SetEnvironmentVariableA("PATH", environment.c_str());
+    if (!created) throw std::runtime_error("cannot start " + m_programFolder + "Lumitel.exe");
+    CloseHandle(process.hThread);
+    m_process = process.hProcess;
+    m_processId = process.dwProcessId;
+    m_threadId = process.dwThreadId;
+    DialogSearch search{m_processId, nullptr};
+    WaitUntil(
+        [&] {
+            EnumWindows(&FindDialogOf, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr || !Running();
+        },
+        20000);
+    m_dialog = search.found;
+    if (m_dialog == nullptr) throw std::runtime_error("no main dialog appeared");
+}
+
+LumitelSession::~LumitelSession() {
+    if (Running()) {
+        PostMessageA(m_dialog, WM_CLOSE, 0, 0);
+        if (!WaitForExit(5000)) TerminateProcess(m_process, 99);
+        WaitForExit(5000);
+    }
+    CloseHandle(m_process);
+    RemoveTree(m_root);
+}
+
+std::string LumitelSession::Text(int id) const { return WindowText(Item(id)); }
+
+void LumitelSession::SetText(int id, const std::string& text) const {
+    SendMessageA(Item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void LumitelSession::Click(int id) const { SendMessageA(Item(id), BM_CLICK, 0, 0); }
+
+bool LumitelSession::Checked(int id) const {
+    return SendMessageA(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void LumitelSession::Pick(int index) const {
+    HWND list = Item(1001);
+    SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageA(m_dialog, WM_COMMAND, MAKEWPARAM(1001, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+}
+
+void LumitelSession::PickType(std::uint32_t code) const {
+    const std::vector<ListItem> items = ListItems();
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        if (items[index].data == code) {
+            Pick(static_cast<int>(index));
+            return;
+        }
+    }
+    throw std::runtime_error("no list item with type code " + std::to_string(code));
+}
+
+int LumitelSession::Selection() const {
+    return static_cast<int>(SendMessageA(Item(1001), CB_GETCURSEL, 0, 0));
+}
+
+std::vector<ListItem> LumitelSession::ListItems() const {
+    HWND list = Item(1001);
+    std::vector<ListItem> items;
+    const int count = static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0));
+    for (int index = 0; index < count; ++index) {
+        // Across processes Wine answers CB_GETLBTEXT in wide characters even
+        // to the ANSI call, so ask for them and convert as the program would.
+        const LRESULT length = SendMessageW(list, CB_GETLBTEXTLEN, index, 0);
+        std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+        SendMessageW(list, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(wide.data()));
+        wide.resize(std::wcslen(wide.c_str()));
+        std::string text(wide.size() * 2 + 1, '\0');
+        const int narrow =
+            WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), text.data(),
+                                static_cast<int>(text.size()), nullptr, nullptr);
+        text.resize(static_cast<std::size_t>(narrow > 0 ? narrow : 0));
+        const auto data = static_cast<std::uint32_t>(SendMessageA(list, CB_GETITEMDATA, index, 0));
+        items.push_back({text, data});
+    }
+    return items;
+}
+
+HWND LumitelSession::Focus() const {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(m_threadId, &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+bool LumitelSession::FocusOn(int id) const {
+    HWND control = Item(id);
+    PostMessageA(m_dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    return WaitUntil([&] { return Focus() == control; });
+}
+
+void LumitelSession::WriteSettings(const std::string& contents) const {
+    std::ofstream file(m_programFolder + "LUMITEL.INI", std::ios::binary | std::ios::trunc);
+    file << contents;
+}
+
+std::string LumitelSession::LibraryLog(const std::string& folder) const {
+    std::ifstream file(folder + "LumitelKey.log", std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool LumitelSession::Running() const { return WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT; }
+
+bool LumitelSession::WaitForExit(DWORD milliseconds) const {
+    return WaitForSingleObject(m_process, milliseconds) == WAIT_OBJECT_0;
+}
+
+DWORD LumitelSession::ExitCode() const {
+    DWORD code = 0;
+    GetExitCodeProcess(m_process, &code);
+    return code;
+}
+
+std::optional<std::string> ClipboardText() {
+    if (!WaitUntil([] { return OpenClipboard(nullptr) != FALSE; }, 5000)) return std::nullopt;
+    std::optional<std::string> text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char* chars = static_cast<const char*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+bool SetClipboardText(const std::string& text) {
+    if (!WaitUntil([] { return OpenClipboard(nullptr) != FALSE; }, 5000)) return false;
+    EmptyClipboard();
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    std::memcpy(GlobalLock(data), text.c_str(), text.size() + 1);
+    GlobalUnlock(data);
+    const bool set = SetClipboardData(CF_TEXT, data) != nullptr;
+    CloseClipboard();
+    return set;
+}

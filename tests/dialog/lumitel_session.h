@@ -1,0 +1,85 @@
+#pragma once
+
+// One run of the real Lumitel.exe, copied into a temporary folder of its
+// own, and the means to work its dialog as a user would.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Where the driver finds what it starts (set from the command line).
+struct DriverConfig {
+    std::string program;         // Lumitel.exe
+    std::string fakeLibraryDir;  // holds fake_key_<variant>\LumitelKey.dll
+    std::string language;        // the language the dialog is expected in
+    std::string screenshotDir;   // Unix folder for screenshots; empty: none
+};
+DriverConfig& Config();
+
+struct StartOptions {
+    std::optional<std::string> settings;  // LUMITEL.INI beside the program
+    std::string libraryBeside;            // fake library variant put beside the program
+    std::string libraryInWorkingDir;      // ... put only into the current directory
+    std::string libraryOnPath;            // ... put only into a folder on PATH
+    bool deepFolder = false;              // a program path longer than 255 characters
+};
+
+struct ListItem {
+    std::string text;
+    std::uint32_t data;
+};
+
+class LumitelSession {
+public:
+    explicit LumitelSession(const StartOptions& options = {});
+    ~LumitelSession();
+    LumitelSession(const LumitelSession&) = delete;
+    LumitelSession& operator=(const LumitelSession&) = delete;
+
+    HWND Dialog() const { return m_dialog; }
+    HWND Item(int id) const { return GetDlgItem(m_dialog, id); }
+    const std::string& ProgramFolder() const { return m_programFolder; }
+    const std::string& WorkingFolder() const { return m_workingFolder; }
+    DWORD ThreadId() const { return m_threadId; }
+
+    std::string Text(int id) const;
+    void SetText(int id, const std::string& text) const;
+    // BM_CLICK: the button's own down and up, and its notification.
+    void Click(int id) const;
+    bool Checked(int id) const;
+    // Selects the item and sends the list's selection-change notification.
+    void Pick(int index) const;
+    void PickType(std::uint32_t code) const;
+    int Selection() const;
+    std::vector<ListItem> ListItems() const;
+    HWND Focus() const;
+    // Puts the keyboard focus on a control, as Tab would.
+    bool FocusOn(int id) const;
+    void WriteSettings(const std::string& contents) const;
+    std::string LibraryLog(const std::string& folder) const;
+
+    bool Running() const;
+    bool WaitForExit(DWORD milliseconds) const;
+    DWORD ExitCode() const;
+
+private:
+    std::string m_root;
+    std::string m_programFolder;  // with its closing backslash
+    std::string m_workingFolder;
+    HANDLE m_process = nullptr;
+    DWORD m_processId = 0;
+    DWORD m_threadId = 0;
+    HWND m_dialog = nullptr;
+};
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 5000);
+
+std::optional<std::string> ClipboardText();
+bool SetClipboardText(const std::string& text);
+
+// A text of a window of another process, read by its length.
+std::string WindowText(HWND window);

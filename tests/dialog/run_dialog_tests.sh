@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Runs the dialog driver against the real Lumitel.exe under Wine.
+#   dialog:    every test, no language switch (English in this prefix)
+#   languages: the language switch's registry values, case by case, and
+#              the screenshots of both languages
+set -euo pipefail
+mode=$1 driver=$2 program=$3 fakes=$4 shots=$5
+run=${LUMITEL_WINE_RUN:?set by CTest}
+key='HKLM\Software\Korvanta\KorvantaLanguageSwitch'
+
+clear_switch() { "$run" reg delete "$key" /f >/dev/null 2>&1 || true; }
+# value NAME TYPE DATA
+value() { "$run" reg add "$key" /v "$1" /t "$2" /d "$3" /f >/dev/null 2>&1; }
+drive() { "$run" "$driver" --program="$program" --fakes="$fakes" "$@" </dev/null; }
+trap clear_switch EXIT
+# A crash ends the run with a report instead of a dialog that waits forever.
+"$run" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+
+case $mode in
+dialog)
+    clear_switch
+    drive --language=English --gtest_filter='-Screenshot.*'
+    ;;
+languages)
+    mkdir -p "$shots"
+    failures=0
+    # language sublanguage expected; "-" leaves a value out. Decimal data:
+    # 65543 is 0x10007, 1031 is 0x0407.
+    while read -r language sublanguage expected; do
+        clear_switch
+        [[ $language == - ]] || value Language REG_DWORD "$language"
+        [[ $sublanguage == - ]] || value SubLanguage REG_DWORD "$sublanguage"
+        echo "== Language=$language SubLanguage=$sublanguage: $expected"
+        drive --language="$expected" --gtest_filter='Language.*' --gtest_brief=1 ||
+            failures=$((failures + 1))
+    done <<'CASES'
+- - English
+7 1 German
+9 1 English
+0 1 English
+7 0 German
+65543 1 German
+1031 0 German
+7 2 German
+9 2 English
+0 0 English
+7 - English
+- 1 English
+25 1 English
+CASES
+    # Whatever the values' type, their first four bytes are the number.
+    clear_switch
+    value Language REG_BINARY 07
+    value SubLanguage REG_BINARY 0100
+    echo "== Language, SubLanguage as REG_BINARY 07, 01 00: German"
+    drive --language=German --gtest_filter='Language.*' --gtest_brief=1 || failures=$((failures + 1))
+    value Language REG_BINARY 0700000000
+    echo "== Language as 5 bytes of REG_BINARY: English"
+    drive --language=English --gtest_filter='Language.*' --gtest_brief=1 || failures=$((failures + 1))
+
+    # Screenshots after a code, in both languages.
+    clear_switch
+    drive --language=English --gtest_filter='Screenshot.*' --screenshots="$shots" ||
+        failures=$((failures + 1))
+    value Language REG_DWORD 7
+    value SubLanguage REG_DWORD 1
+    drive --language=German --gtest_filter='Screenshot.*:StartUp.WithoutSettingsFile' \
+        --screenshots="$shots" || failures=$((failures + 1))
+    echo "screenshots in $shots"
+    ((failures == 0))
+    ;;
+esac
