@@ -78,16 +78,13 @@ void CLumitelDlg::OnEisTypeChanged() {
     SetItemText(IDC_UNIT, std::string(lumitel::UnitOfType(SelectedTypeCode())));
 }
 
-void CLumitelDlg::OnGenerateStandard() {
-    m_variant = static_cast<std::int32_t>(lumitel::ProntoVariant::Standard);
-    const lumitel::ComposedTelegram composed = lumitel::ComposeTelegram(
-        ItemText(IDC_GROUP_ADDRESS), ItemText(IDC_VALUE), SelectedTypeCode(), m_gaDual);
-    SetItemText(IDC_SUMMARY, composed.summary);
-    RunCodeStep(composed.telegram);
-}
+void CLumitelDlg::OnGenerateStandard() { GenerateCode(lumitel::ProntoVariant::Standard); }
 
-void CLumitelDlg::OnGenerateNg() {
-    m_variant = static_cast<std::int32_t>(lumitel::ProntoVariant::Ng);
+void CLumitelDlg::OnGenerateNg() { GenerateCode(lumitel::ProntoVariant::Ng); }
+
+// The two generate buttons differ only in the variant they record, first.
+void CLumitelDlg::GenerateCode(lumitel::ProntoVariant variant) {
+    m_variant = static_cast<std::int32_t>(variant);
     const lumitel::ComposedTelegram composed = lumitel::ComposeTelegram(
         ItemText(IDC_GROUP_ADDRESS), ItemText(IDC_VALUE), SelectedTypeCode(), m_gaDual);
     SetItemText(IDC_SUMMARY, composed.summary);

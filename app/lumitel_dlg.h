@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/dialog.h"
+#include "pronto/burst_framing.h"
 #include "telegram/telegram.h"
 
 // The main dialog: the telegram's inputs above, the code made from them below.
@@ -28,6 +29,7 @@ private:
     void OnGenerateNg();
     LRESULT OnPlaceCode(WPARAM wParam, LPARAM lParam);
 
+    void GenerateCode(lumitel::ProntoVariant variant);
     void InitDialogContents();
     void FillEisTypeList();
     std::uint32_t SelectedTypeCode() const;

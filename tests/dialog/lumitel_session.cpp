@@ -95,8 +95,12 @@ LumitelSession::LumitelSession(const StartOptions& options) {
     static int count = 0;
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
-    m_root = std::string(temp) + "lumitel-" + std::to_string(GetCurrentProcessId()) + "-" +
-             std::to_string(++count);
+    // A new folder each time: Wine reuses process ids, and a run that was cut
+    // short leaves its folder (and its LUMITEL.INI) behind.
+    do {
+        m_root = std::string(temp) + "lumitel-" + std::to_string(GetCurrentProcessId()) + "-" +
+                 std::to_string(++count);
+    } while (!CreateDirectoryA(m_root.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
     MakeFolder(m_root);
     std::string program = m_root + "\\program";
     MakeFolder(program);
