@@ -16,6 +16,7 @@
 #include "pronto/code_assembly.h"
 #include "telegram/composition.h"
 #include "tests/dialog/lumitel_session.h"
+#include "tests/dialog/unix_command.h"
 
 namespace {
 
@@ -352,6 +353,27 @@ TEST(SettingsInput, ByteOrderMarksAndEncodings) {
     }
 }
 
+std::wstring Wide(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                           wide.data(), static_cast<int>(wide.size()));
+    wide.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+    return wide;
+}
+
+// The Unix path of a Windows one, by Wine's own conversion.
+std::string UnixPathOf(const std::string& windowsPath) {
+    using Convert = char*(CDECL*)(const WCHAR*);
+    const auto convert = reinterpret_cast<Convert>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (convert == nullptr) return {};
+    char* unixPath = convert(Wide(windowsPath).c_str());
+    if (unixPath == nullptr) return {};
+    std::string path = unixPath;
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    return path;
+}
+
 // A settings file that cannot be read counts as a missing one; the header,
 // read anew for every code, comes from the file once it can be read.
 TEST(SettingsInput, NotAFileOrNotReadable) {
@@ -366,6 +388,23 @@ TEST(SettingsInput, NotAFileOrNotReadable) {
         EXPECT_EQ(lumitel.Text(GroupAddress), "0/0/0");
         GenerateSwitchCode(lumitel);
         EXPECT_EQ(lumitel.Text(CodeBox), SwitchCode(DefaultHeader));
+    }
+    // Under Wine the file may be any Unix file: a device without end, a FIFO
+    // that no one writes.
+    for (const char* make : {"ln -s /dev/zero", "mkfifo"}) {
+        SCOPED_TRACE(make);
+        std::string unixPath;
+        LumitelSession lumitel({.beforeStart = [&](const std::string& folder) {
+            unixPath = UnixPathOf(folder + "LUMITEL.INI");
+            ASSERT_FALSE(unixPath.empty());
+            ASSERT_TRUE(RunUnixCommand(std::string(make) + " '" + unixPath + "'"));
+        }});
+        EXPECT_EQ(lumitel.Text(GroupAddress), "0/0/0");
+        GenerateSwitchCode(lumitel);
+        EXPECT_EQ(lumitel.Text(CodeBox), SwitchCode(DefaultHeader));
+        lumitel.Click(CloseButton);
+        EXPECT_TRUE(lumitel.WaitForExit(5000));
+        EXPECT_TRUE(RunUnixCommand("rm '" + unixPath + "'"));
     }
     {
         // Running as root, no file permission keeps the program out; another
@@ -390,14 +429,6 @@ TEST(SettingsInput, NotAFileOrNotReadable) {
 }
 
 // ------------------------------------------------------ the program folder
-
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size(), L'\0');
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                           wide.data(), static_cast<int>(wide.size()));
-    wide.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-    return wide;
-}
 
 // Files whose paths pass MAX_PATH, which the ANSI file calls refuse.
 std::string ReadLongPath(const std::string& path) {
