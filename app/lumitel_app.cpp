@@ -13,6 +13,29 @@ constexpr char LanguageSwitchKey[] = "Software\\Korvanta\\KorvantaLanguageSwitch
 
 CLumitelApp theApp;
 
+// The \\?\ form of a full path, which the wide file calls take past MAX_PATH.
+std::wstring LongPathForm(const std::string& path) {
+    std::wstring wide(path.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()),
+                                           wide.data(), static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+    if (wide.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + wide.substr(2);
+    return L"\\\\?\\" + wide;
+}
+
+// Only the copy beside the program: a bare name would let the search path
+// (the current directory, PATH) supply the library. Its name is three
+// characters longer than the program's, so beside a program deep in folders
+// its path can pass MAX_PATH, which the ANSI call refuses.
+HMODULE LoadLibraryBesideProgram() {
+    const std::string directory = ProgramDirectory();
+    if (directory.empty()) return nullptr;
+    const std::string path = directory + LumitelKeyLibraryName;
+    if (path.size() < MAX_PATH) return LoadLibraryA(path.c_str());
+    return LoadLibraryW(LongPathForm(path).c_str());
+}
+
 // Calls an export of the hook library that takes nothing, when it has it.
 template <class Function>
 void CallLibraryExport(HMODULE library, const char* name) {
@@ -37,11 +60,7 @@ BOOL CLumitelApp::InitInstance() {
         lumitel::ChooseUiLanguage(LANGIDFROMLCID(GetThreadLocale()), GetUserDefaultLangID())));
     Enable3dControlsStatic();
 
-    // Only the copy beside the program: a bare name would let the search
-    // path (the current directory, PATH) supply the library.
-    const std::string directory = ProgramDirectory();
-    HMODULE library =
-        directory.empty() ? nullptr : LoadLibraryA((directory + LumitelKeyLibraryName).c_str());
+    HMODULE library = LoadLibraryBesideProgram();
     if (library != nullptr) {
         CallLibraryExport<LumitelKeyboardRegisterFunction>(library, "LumitelKeyboardRegister");
     }

@@ -104,11 +104,14 @@ LumitelSession::LumitelSession(const StartOptions& options) {
     MakeFolder(m_root);
     std::string program = m_root + "\\program";
     MakeFolder(program);
-    if (options.deepFolder) {
-        // Folders down to a program path of 256 characters, one more than a
-        // 256-byte buffer holds. Longer paths Wine cannot start a program
-        // from; LumitelKey.dll beside it then still fits MAX_PATH.
-        const std::size_t folderLength = 256 - std::string("Lumitel.exe").size() - 1;
+    // A deep folder: a program path of 256 characters, one more than a
+    // 256-byte buffer holds; LumitelKey.dll beside it then still fits
+    // MAX_PATH. Wine starts programs from paths of up to 259 characters.
+    const std::size_t pathLength = options.programPathLength != 0 ? options.programPathLength
+                                   : options.deepFolder           ? 256
+                                                                  : 0;
+    if (pathLength != 0) {
+        const std::size_t folderLength = pathLength - std::string("Lumitel.exe").size() - 1;
         for (char level = 'a'; program.size() < folderLength; ++level) {
             const std::size_t room = folderLength - program.size() - 1;
             program.push_back('\\');
@@ -137,6 +140,8 @@ LumitelSession::LumitelSession(const StartOptions& options) {
         SetEnvironmentVariableA("PATH", (onPath + ";" + path).c_str());
         environment = path;
     }
+
+    if (options.beforeStart) options.beforeStart(m_programFolder);
 
     std::string commandLine = "\"" + m_programFolder + "Lumitel.exe\"";
     STARTUPINFOA startup{};

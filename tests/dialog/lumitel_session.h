@@ -26,6 +26,9 @@ struct StartOptions {
     std::string libraryInWorkingDir;      // ... put only into the current directory
     std::string libraryOnPath;            // ... put only into a folder on PATH
     bool deepFolder = false;              // a program path longer than 255 characters
+    std::size_t programPathLength = 0;    // folders down to a program path this long
+    // Called with the program folder when all is in place, before the start.
+    std::function<void(const std::string&)> beforeStart;
 };
 
 struct ListItem {

@@ -3,6 +3,8 @@
 #   dialog:    every test, no language switch (English in this prefix)
 #   languages: the language switch's registry values, case by case, and
 #              the screenshots of both languages
+#   startup:   bad input at the start: switch values of every type and size,
+#              broken settings files, the deepest program folders
 set -euo pipefail
 mode=$1 driver=$2 program=$3 fakes=$4 shots=$5
 run=${LUMITEL_WINE_RUN:?set by CTest}
@@ -19,7 +21,11 @@ trap clear_switch EXIT
 case $mode in
 dialog)
     clear_switch
-    drive --language=English --gtest_filter='-Screenshot.*'
+    drive --language=English --gtest_filter='-Screenshot.*:*Input.*'
+    ;;
+startup)
+    clear_switch
+    drive --language=English --gtest_filter='*Input.*'
     ;;
 languages)
     mkdir -p "$shots"
@@ -57,6 +63,17 @@ CASES
     value Language REG_BINARY 0700000000
     echo "== Language as 5 bytes of REG_BINARY: English"
     drive --language=English --gtest_filter='Language.*' --gtest_brief=1 || failures=$((failures + 1))
+    # As reg add types texts: their bytes are the number ('7' is 0x37), not
+    # the number they spell. A short Language leaves SubLanguage its 4 bytes.
+    clear_switch
+    value Language REG_SZ 7
+    value SubLanguage REG_SZ 1
+    echo "== Language, SubLanguage as REG_SZ \"7\", \"1\": English"
+    drive --language=English --gtest_filter='Language.*' --gtest_brief=1 || failures=$((failures + 1))
+    value Language REG_BINARY 0700
+    value SubLanguage REG_DWORD 1
+    echo "== Language as REG_BINARY 07 00, SubLanguage REG_DWORD 1: German"
+    drive --language=German --gtest_filter='Language.*' --gtest_brief=1 || failures=$((failures + 1))
 
     # Screenshots after a code, in both languages.
     clear_switch
