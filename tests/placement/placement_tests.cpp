@@ -478,11 +478,11 @@ std::string EditedCode() {
 struct SuccessCase {
     const char* name;
     std::vector<std::string> options;
-    int codes;    // stored in the button at the start
-    int deletes;  // clicks on "Delete" the run gives
-    bool disables;
-    int button;  // 0: the code box is typed into, not generated
-    bool repetition;
+    int codes = 2;    // stored in the button at the start
+    int deletes = 2;  // clicks on "Delete" the run gives
+    bool disables = true;
+    int button = GenerateStandard;  // 0: the code box is typed into instead
+    bool repetition = false;
 };
 
 class Success : public testing::TestWithParam<SuccessCase> {};
@@ -525,23 +525,17 @@ TEST_P(Success, CodeSetByteForByte) {
 INSTANTIATE_TEST_SUITE_P(
     Placement, Success,
     testing::Values(
-        SuccessCase{"ThreeCodesDeleted", {"--ir-codes", "3"}, 3, 3, true, GenerateStandard, false},
-        SuccessCase{"NgWithRepetition", {}, 2, 2, true, GenerateNg, true},
-        SuccessCase{"DeleteDisabledFromTheStart",
-                    {"--delete-disabled"},
-                    2,
-                    0,
-                    false,
-                    GenerateStandard,
-                    false},
+        SuccessCase{
+            .name = "ThreeCodesDeleted", .options = {"--ir-codes", "3"}, .codes = 3, .deletes = 3},
+        SuccessCase{.name = "NgWithRepetition", .button = GenerateNg, .repetition = true},
+        SuccessCase{.name = "DeleteDisabledFromTheStart",
+                    .options = {"--delete-disabled"},
+                    .deletes = 0,
+                    .disables = false},
         // The words end at the title's 255th character, the last one the search reads.
-        SuccessCase{"EditedCodeAndATitleWithOtherWords",
-                    {"--properties-title", std::string(238, '-') + "Button Properties"},
-                    2,
-                    2,
-                    true,
-                    0,
-                    false}),
+        SuccessCase{.name = "EditedCodeAndATitleWithOtherWords",
+                    .options = {"--properties-title", std::string(238, '-') + "Button Properties"},
+                    .button = 0}),
     [](const testing::TestParamInfo<SuccessCase>& info) { return info.param.name; });
 
 TEST(Placement, AddIrThreeSecondsLateIsStillFound) {
