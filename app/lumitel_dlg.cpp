@@ -136,6 +136,3 @@ void CLumitelDlg::OnPaint() {
 }
 
 HCURSOR CLumitelDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
-
-// The placement of the code into ProntoEdit comes with its own change.
-LRESULT CLumitelDlg::OnPlaceCode(WPARAM, LPARAM) { return 0; }

@@ -28,6 +28,7 @@ private:
     void OnCloseButton();
     void OnGenerateNg();
     LRESULT OnPlaceCode(WPARAM wParam, LPARAM lParam);
+    void PlacementSequence();  // placement/placement.cpp
 
     void GenerateCode(lumitel::ProntoVariant variant);
     void InitDialogContents();

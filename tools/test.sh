@@ -48,6 +48,8 @@ bash tools/lint.sh
 
 echo "== benchmark: start-up to the visible dialog under Wine"
 tests/bench/startup_bench.sh 15
+echo "== benchmark: F5 placement under Wine, the run and what lies beyond its fixed pauses"
+tests/bench/placement_bench.sh 5
 echo "== benchmark: code generation"
 build/native/tests/bench/lumitel_core_bench --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 2>/dev/null | grep median

@@ -52,10 +52,8 @@ void Generate(const LumitelSession& lumitel, const std::string& address, std::ui
 
 // Real key presses on the X display, into the main dialog's X window: with
 // no window manager the X focus does not follow Wine's activation by itself.
-// Wine keeps the X window's id in a property of the dialog.
 bool Key(const LumitelSession& lumitel, const std::string& keys) {
-    const auto xWindow =
-        reinterpret_cast<std::uintptr_t>(GetPropA(lumitel.Dialog(), "__wine_x11_whole_window"));
+    const std::uintptr_t xWindow = XWindowOf(lumitel.Dialog());
     if (xWindow == 0) return false;
     return RunUnixCommand("xdotool windowfocus --sync " + std::to_string(xWindow) +
                           " key --clearmodifiers " + keys);

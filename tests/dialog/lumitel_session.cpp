@@ -91,6 +91,11 @@ std::string WindowText(HWND window) {
     return text;
 }
 
+// Wine keeps the X window's id in a property of the window.
+std::uintptr_t XWindowOf(HWND window) {
+    return reinterpret_cast<std::uintptr_t>(GetPropA(window, "__wine_x11_whole_window"));
+}
+
 LumitelSession::LumitelSession(const StartOptions& options) {
     static int count = 0;
     char temp[MAX_PATH];
@@ -126,6 +131,9 @@ LumitelSession::LumitelSession(const StartOptions& options) {
     if (options.settings) WriteSettings(*options.settings);
     if (!options.libraryBeside.empty()) {
         CopyInto(FakeLibrary(options.libraryBeside), m_programFolder + "LumitelKey.dll");
+    }
+    if (!options.keyLibrary.empty()) {
+        CopyInto(WindowsPathOf(options.keyLibrary), m_programFolder + "LumitelKey.dll");
     }
     if (!options.libraryInWorkingDir.empty()) {
         CopyInto(FakeLibrary(options.libraryInWorkingDir), m_workingFolder + "\\LumitelKey.dll");

@@ -25,6 +25,7 @@ struct StartOptions {
     std::string libraryBeside;            // fake library variant put beside the program
     std::string libraryInWorkingDir;      // ... put only into the current directory
     std::string libraryOnPath;            // ... put only into a folder on PATH
+    std::string keyLibrary;               // this LumitelKey.dll (Unix or Windows path) beside
     bool deepFolder = false;              // a program path longer than 255 characters
     std::size_t programPathLength = 0;    // folders down to a program path this long
     // Called with the program folder when all is in place, before the start.
@@ -86,3 +87,6 @@ bool SetClipboardText(const std::string& text);
 
 // A text of a window of another process, read by its length.
 std::string WindowText(HWND window);
+
+// The X window that Wine shows a top-level window in (0: none), for xdotool.
+std::uintptr_t XWindowOf(HWND window);

@@ -35,6 +35,7 @@ struct Options {
     int lifetimeS = 120;
     POINT position{40, 40};
     bool addIrNever = false;
+    bool defineNever = false;
     bool deleteDisabled = false;
     bool deleteStaysEnabled = false;
     bool noPage = false;
@@ -55,6 +56,7 @@ struct FlagOption {
 
 constexpr FlagOption kFlagOptions[] = {
     {"--add-ir-never", &Options::addIrNever},
+    {"--define-never", &Options::defineNever},
     {"--delete-disabled", &Options::deleteDisabled},
     {"--delete-stays-enabled", &Options::deleteStaysEnabled},
     {"--no-page", &Options::noPage},
@@ -530,7 +532,7 @@ void Editor::OnCommand(HWND dialog, WORD id) {
         OnSetIr();
     } else if (dialog == m_addIr && id == kIdRc56Control) {
         m_record.Line("click-1004");
-        OpenDefine();
+        if (!m_options.defineNever) OpenDefine();
     } else if (dialog == m_addIr && id == kIdSecondControl) {
         m_record.Line("click-1005");
     } else if (dialog == m_addIr && id == IDOK) {
@@ -567,6 +569,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (!editor.Create(instance)) return 1;
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        // Whatever window has the focus: a key seen here has passed the
+        // keyboard hooks of this thread.
+        if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
+            char key[16];
+            std::snprintf(key, sizeof key, "key-down %02X", static_cast<unsigned>(message.wParam));
+            record.Line(key);
+        }
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }

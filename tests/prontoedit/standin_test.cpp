@@ -410,6 +410,19 @@ TEST(ProntoEditStandIn, AddIrThatNeverComes) {
     EXPECT_EQ(standIn.Find("add-ir-open"), "");
 }
 
+TEST(ProntoEditStandIn, DefineThatNeverComes) {
+    StandIn standIn({"--define-never"});
+    Properties properties = OpenProperties(standIn);
+    ASSERT_TRUE(properties.setIr);
+    Click(properties.setIr);
+    HWND addIr = WaitForDialog("Add IR");
+    ASSERT_TRUE(addIr);
+    Click(GetDlgItem(addIr, kIdRc56Control));
+    ASSERT_TRUE(standIn.WaitFor("click-1004"));
+    EXPECT_FALSE(WaitForDialog("Define RC5/6 Code", 1500));
+    EXPECT_EQ(standIn.Find("define-open"), "");
+}
+
 // Each option that takes a window or control away, and what must remain.
 struct Absence {
     const char* option;

@@ -36,5 +36,10 @@ read -r _ _ _ cx cy < <(grep ' dblclk area ' "$record")
 ((cx > 0 && cx < right - left && cy > 0 && cy < bottom - top)) ||
     fail "double-click point $cx,$cy outside the area of $((right - left))x$((bottom - top))"
 
+# A key pressed while the stand-in has the X focus is recorded.
+main=$(xdotool search --limit 1 --name '^ProntoEdit stand-in$') || fail "no stand-in window"
+[[ -n ${main:-} ]] && xdotool windowfocus --sync "$main" key F5
+wait_for ' key-down 74$' || fail "no key-down of F5 recorded: $(cat "$record")"
+
 ((failures == 0)) && echo "prontoedit stand-in under xdotool: all passed"
 exit $((failures > 0))

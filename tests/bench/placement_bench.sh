@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The F5 placement's run time under Wine: RUNS successful placements into the
+# ProntoEdit stand-in, each from WM_PLACE_CODE (posted as the hook posts it)
+# to the "Code set!" box on the screen, and the part of it beyond the fixed
+# pauses (the pauses counted from what the stand-in records of each run).
+#   tests/bench/placement_bench.sh [RUNS]     (after a Windows build in build/win32)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+runs=${1:-5}
+build=$root/build/win32
+export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
+export LUMITEL_WINE_RUN=$build/wine-run
+[[ -n ${DISPLAY:-} ]] || { echo "placement_bench: needs an X display (DISPLAY)"; exit 2; }
+exec bash "$root/tests/placement/run_placement_tests.sh" timing \
+    "$build/tests/placement/placement-driver-arguments" "$runs"

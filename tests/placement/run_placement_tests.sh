@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs the placement driver under Wine, with the programs named in the
+# arguments file that the build writes (placement-driver-arguments).
+#   tests ARGS-FILE PNG:  every test; PNG: the stand-in and the dialog after a
+#                         placement, the picture in the README
+#   timing ARGS-FILE N:   N successful runs timed, with the part beyond the
+#                         fixed pauses
+set -euo pipefail
+mode=${1:-} arguments=${2:-} option=${3:-}
+run=${LUMITEL_WINE_RUN:?set by CTest or the caller}
+[[ -f $arguments ]] || { echo "usage: $0 tests|timing ARGS-FILE PNG|N" >&2; exit 2; }
+mapfile -t driver <"$arguments"
+# A crash ends the run with a report instead of a dialog that waits forever.
+"$run" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+
+case $mode in
+tests)
+    "$run" "${driver[@]}" --gtest_filter='-Timing.*' --screenshot="$option" </dev/null
+    echo "picture: $option"
+    ;;
+timing)
+    "$run" "${driver[@]}" --gtest_filter='Timing.*' --timing-runs="$option" </dev/null |
+        grep -E '^(run |placement: )|Failure|FAILED|Expected|Which is'
+    ;;
+*)
+    echo "usage: $0 tests|timing ARGS-FILE PNG|N" >&2
+    exit 2
+    ;;
+esac
