@@ -103,8 +103,8 @@ LumitelSession::LumitelSession(const StartOptions& options) {
     } while (!CreateDirectoryA(m_root.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
     MakeFolder(m_root);
     std::string program = m_root + "\\program";
-    MakeFolder(program);
-    if (options.deepFolder) {
+    if (!options.inPlace) MakeFolder(program);
+    if (options.deepFolder && !options.inPlace) {
         // Folders down to a program path of 256 characters, one more than a
         // 256-byte buffer holds. Longer paths Wine cannot start a program
         // from; LumitelKey.dll beside it then still fits MAX_PATH.
@@ -119,7 +119,13 @@ LumitelSession::LumitelSession(const StartOptions& options) {
     m_programFolder = program + "\\";
     m_workingFolder = m_root + "\\work";
     MakeFolder(m_workingFolder);
-    CopyInto(WindowsPathOf(Config().program), m_programFolder + "Lumitel.exe");
+    if (options.inPlace) {
+        // An unpacked or installed copy, with the files beside it.
+        const std::string path = WindowsPathOf(Config().program);
+        m_programFolder = path.substr(0, path.rfind('\\') + 1);
+    } else {
+        CopyInto(WindowsPathOf(Config().program), m_programFolder + "Lumitel.exe");
+    }
     if (options.settings) WriteSettings(*options.settings);
     if (!options.libraryBeside.empty()) {
         CopyInto(FakeLibrary(options.libraryBeside), m_programFolder + "LumitelKey.dll");

@@ -26,6 +26,7 @@ struct StartOptions {
     std::string libraryInWorkingDir;      // ... put only into the current directory
     std::string libraryOnPath;            // ... put only into a folder on PATH
     bool deepFolder = false;              // a program path longer than 255 characters
+    bool inPlace = false;                 // start Config().program where it lies, not a copy
 };
 
 struct ListItem {
@@ -45,6 +46,7 @@ public:
     const std::string& ProgramFolder() const { return m_programFolder; }
     const std::string& WorkingFolder() const { return m_workingFolder; }
     DWORD ThreadId() const { return m_threadId; }
+    DWORD ProcessId() const { return m_processId; }
 
     std::string Text(int id) const;
     void SetText(int id, const std::string& text) const;
