@@ -1,5 +1,7 @@
 #include "framework/win_app.h"
 
+#include <commctrl.h>
+
 #include "framework/resources.h"
 
 CWinApp* CWinApp::current = nullptr;
@@ -8,6 +10,11 @@ CWinApp::CWinApp() { current = this; }
 
 CWinApp::~CWinApp() {
     if (current == this) current = nullptr;
+}
+
+BOOL CWinApp::Enable3dControlsStatic() {
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_STANDARD_CLASSES};
+    return InitCommonControlsEx(&classes);
 }
 
 void CWinApp::OnHelp() {

@@ -26,9 +26,11 @@ public:
     // The program's exit code.
     virtual int ExitInstance() { return 0; }
 
-    // The three-dimensional look of dialog controls. The platform draws it
-    // itself since Windows 4.0, so there is nothing left to do.
-    BOOL Enable3dControlsStatic() { return TRUE; }
+    // The current look of dialog controls. The platform has drawn them in
+    // three dimensions since Windows 4.0; what is left is the visual style:
+    // the standard control classes of Common Controls 6, which the program's
+    // manifest asks for, registered before the first dialog.
+    BOOL Enable3dControlsStatic();
 
     // Default handler of ID_HELP: the help context of the main window in
     // the program's help file.

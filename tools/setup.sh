@@ -10,6 +10,7 @@ packages=(
     wine wine32:i386 wine64 xvfb xdotool x11-utils imagemagick
     clang clang-tidy libclang-rt-14-dev
     librsvg2-bin jq
+    zip unzip nsis
 )
 
 missing=()

@@ -108,11 +108,12 @@ LumitelSession::LumitelSession(const StartOptions& options) {
     } while (!CreateDirectoryA(m_root.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
     MakeFolder(m_root);
     std::string program = m_root + "\\program";
-    MakeFolder(program);
+    if (!options.inPlace) MakeFolder(program);
     // A deep folder: a program path of 256 characters, one more than a
     // 256-byte buffer holds; LumitelKey.dll beside it then still fits
     // MAX_PATH. Wine starts programs from paths of up to 259 characters.
-    const std::size_t pathLength = options.programPathLength != 0 ? options.programPathLength
+    const std::size_t pathLength = options.inPlace                ? 0
+                                   : options.programPathLength != 0 ? options.programPathLength
                                    : options.deepFolder           ? 256
                                                                   : 0;
     if (pathLength != 0) {
@@ -127,7 +128,13 @@ LumitelSession::LumitelSession(const StartOptions& options) {
     m_programFolder = program + "\\";
     m_workingFolder = m_root + "\\work";
     MakeFolder(m_workingFolder);
-    CopyInto(WindowsPathOf(Config().program), m_programFolder + "Lumitel.exe");
+    if (options.inPlace) {
+        // An unpacked or installed copy, with the files beside it.
+        const std::string path = WindowsPathOf(Config().program);
+        m_programFolder = path.substr(0, path.rfind('\\') + 1);
+    } else {
+        CopyInto(WindowsPathOf(Config().program), m_programFolder + "Lumitel.exe");
+    }
     if (options.settings) WriteSettings(*options.settings);
     if (!options.libraryBeside.empty()) {
         CopyInto(FakeLibrary(options.libraryBeside), m_programFolder + "LumitelKey.dll");

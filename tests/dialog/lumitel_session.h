@@ -30,6 +30,7 @@ struct StartOptions {
     std::size_t programPathLength = 0;    // folders down to a program path this long
     // Called with the program folder when all is in place, before the start.
     std::function<void(const std::string&)> beforeStart;
+    bool inPlace = false;                 // start Config().program where it lies, not a copy
 };
 
 struct ListItem {
@@ -49,6 +50,7 @@ public:
     const std::string& ProgramFolder() const { return m_programFolder; }
     const std::string& WorkingFolder() const { return m_workingFolder; }
     DWORD ThreadId() const { return m_threadId; }
+    DWORD ProcessId() const { return m_processId; }
 
     std::string Text(int id) const;
     void SetText(int id, const std::string& text) const;
