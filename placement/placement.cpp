@@ -73,6 +73,36 @@ HWND FindWindowWithTitlePart(const char* text) {
     return foundWindow;
 }
 
+// The program is DPI-aware and sees the screen in physical pixels; a
+// ProntoEdit that is not reads a posted point in its own, scaled pixels. So
+// the pointer's point is taken in the target window's DPI context. The calls
+// exist from Windows 10 1607 on and are looked up at run time; without them
+// nothing changes.
+class TargetDpiContext {
+public:
+    explicit TargetDpiContext(HWND target) {
+        HMODULE user32 = GetModuleHandleA("user32.dll");
+        m_setThreadContext = reinterpret_cast<SetThreadContextFunction>(
+            reinterpret_cast<void (*)()>(GetProcAddress(user32, "SetThreadDpiAwarenessContext")));
+        auto windowContext = reinterpret_cast<WindowContextFunction>(
+            reinterpret_cast<void (*)()>(GetProcAddress(user32, "GetWindowDpiAwarenessContext")));
+        if (m_setThreadContext != nullptr && windowContext != nullptr) {
+            m_previous = m_setThreadContext(windowContext(target));
+        }
+    }
+    ~TargetDpiContext() {
+        if (m_previous != nullptr) m_setThreadContext(m_previous);
+    }
+    TargetDpiContext(const TargetDpiContext&) = delete;
+    TargetDpiContext& operator=(const TargetDpiContext&) = delete;
+
+private:
+    using SetThreadContextFunction = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    using WindowContextFunction = DPI_AWARENESS_CONTEXT(WINAPI*)(HWND);
+    SetThreadContextFunction m_setThreadContext = nullptr;
+    DPI_AWARENESS_CONTEXT m_previous = nullptr;
+};
+
 // A click as ProntoEdit's controls are given it: down and up at their
 // point 0,0, without key flags and without a pause.
 void Click(HWND control) {
@@ -143,7 +173,11 @@ const char* PlaceCode(HWND codeBox) {
     GetCursorPos(&point);
     HWND target = WindowFromPoint(point);
     if (!IsWindow(target)) return NoWindowBelowCursor;
-    ScreenToClient(target, &point);
+    {
+        const TargetDpiContext context(target);
+        GetCursorPos(&point);  // again, now in the target's pixels
+        ScreenToClient(target, &point);
+    }
     DoubleClick(target, point);
     MessageBeep(0xFFFFFFFF);
     Sleep(PropertiesDelayMs);
