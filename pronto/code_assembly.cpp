@@ -9,10 +9,6 @@ namespace lumitel {
 
 namespace {
 
-constexpr bool IsCSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 std::string_view TrimTrailingSpace(std::string_view text) {
     while (!text.empty() && IsCSpace(text.back())) text.remove_suffix(1);
     return text;

@@ -4,6 +4,11 @@
 
 namespace lumitel {
 
+// The "C" locale's isspace, whatever the process locale is.
+constexpr bool IsCSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 // printf's "%0*d" into a buffer, without its locale; returns the new end.
 // The buffer takes at least 21 characters, or minDigits + 1.
 inline char* WriteDecimal(char* out, long long value, int minDigits = 1) {

@@ -12,11 +12,6 @@ namespace lumitel {
 
 namespace {
 
-// The "C" locale's isspace, independent of the process locale.
-constexpr bool IsCSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::size_t SkipSpace(std::string_view text) {
