@@ -26,7 +26,8 @@ echo "== native tests"
 ctest --test-dir build/native --output-on-failure -j"$jobs"
 
 echo "== native tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build/asan -DLUMITEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+# -O1: the round trips over every address and data word stay quick.
+cmake -S . -B build/asan -DLUMITEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null
 cmake --build build/asan -j"$jobs"
 ctest --test-dir build/asan --output-on-failure -j"$jobs"
 
