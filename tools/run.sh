@@ -10,17 +10,12 @@ bash tools/setup.sh
 toolchain=()
 [[ -f build/win32/CMakeCache.txt ]] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
 cmake -S . -B build/win32 "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
-targets=(Lumitel)
-# The hook library, where this tree has it.
-cmake --build build/win32 --target help | grep -q '\bLumitelKey\b' && targets+=(LumitelKey)
-cmake --build build/win32 -j"$(nproc)" --target "${targets[@]}" >/dev/null
+cmake --build build/win32 -j"$(nproc)" --target Lumitel LumitelKey >/dev/null
 
 # The program as installed: LumitelKey.dll beside Lumitel.exe.
 install=build/win32/run
 mkdir -p "$install"
-cp build/win32/app/Lumitel.exe "$install/"
-key=$(find build/win32/hook -name LumitelKey.dll 2>/dev/null | head -1 || true)
-[[ -n $key ]] && cp "$key" "$install/"
+cp build/win32/app/Lumitel.exe build/win32/hook/LumitelKey.dll "$install/"
 
 export WINEPREFIX=$root/build/win32/wineprefix
 if [[ -n ${DISPLAY:-} ]]; then
