@@ -15,7 +15,7 @@ if [[ -z ${DISPLAY:-} ]]; then
     export DISPLAY=:$number
     Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
-    trap 'kill $xvfb 2>/dev/null || true' EXIT
+    trap 'WINEPREFIX=$root/build/win32/wineprefix wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
