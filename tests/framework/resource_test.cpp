@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hook/lumitel_key.h"
+#include "tests/common/dialog_template_reader.h"
 #include "telegram/eis_catalogue.h"
 
 namespace {
@@ -32,38 +33,6 @@ const BYTE* Resource(LPCWSTR type, WORD id, WORD language, DWORD* size = nullptr
     if (size != nullptr) *size = SizeofResource(program, found);
     return static_cast<const BYTE*>(LockResource(LoadResource(program, found)));
 }
-
-// Reads the fields of a DLGTEMPLATEEX in order.
-class TemplateReader {
-public:
-    explicit TemplateReader(const BYTE* bytes) : m_at(bytes), m_start(bytes) {}
-    template <class T>
-    T Get() {
-        T value;
-        std::memcpy(&value, m_at, sizeof value);
-        m_at += sizeof value;
-        return value;
-    }
-    // A string, or an ordinal written as "#n".
-    std::wstring SzOrOrd() {
-        if (Get<WORD>() == 0xFFFF) return L"#" + std::to_wstring(Get<WORD>());
-        m_at -= 2;
-        return Sz();
-    }
-    std::wstring Sz() {
-        std::wstring text;
-        for (WCHAR c; (c = Get<WCHAR>()) != 0;) text += c;
-        return text;
-    }
-    void AlignToDword() {
-        while ((m_at - m_start) % 4 != 0) ++m_at;
-    }
-    void Skip(std::size_t bytes) { m_at += bytes; }
-
-private:
-    const BYTE* m_at;
-    const BYTE* m_start;
-};
 
 struct Control {
     int id;
@@ -108,7 +77,7 @@ void CheckDialog(WORD language) {
     const bool german = language == German;
     const BYTE* bytes = Resource(MAKEINTRESOURCEW(5) /* RT_DIALOG */, 102, language);
     ASSERT_NE(bytes, nullptr);
-    TemplateReader dialog(bytes);
+    DialogTemplateReader dialog(bytes);
     EXPECT_EQ(dialog.Get<WORD>(), 1);  // extended form
     EXPECT_EQ(dialog.Get<WORD>(), 0xFFFF);
     EXPECT_EQ(dialog.Get<DWORD>(), 0u);  // help id

@@ -21,6 +21,7 @@
 #include "hook/lumitel_key.h"
 #include "pronto/code_assembly.h"
 #include "telegram/composition.h"
+#include "tests/common/dialog_template_reader.h"
 #include "tests/dialog/lumitel_session.h"
 #include "tests/dialog/unix_command.h"
 
@@ -323,36 +324,10 @@ struct DialogTemplate {
     std::vector<TemplateItem> items;
 };
 
-class Reader {
-public:
-    explicit Reader(const BYTE* at) : m_at(at), m_start(at) {}
-    template <class T>
-    T Get() {
-        T value;
-        std::memcpy(&value, m_at, sizeof value);
-        m_at += sizeof value;
-        return value;
-    }
-    // A string or an ordinal; gives the ordinal, or 0 for a string.
-    WORD SzOrOrd() {
-        if (Get<WORD>() == 0xFFFF) return Get<WORD>();
-        m_at -= 2;
-        Sz();
-        return 0;
-    }
-    std::wstring Sz() {
-        std::wstring text;
-        for (WCHAR c; (c = Get<WCHAR>()) != 0;) text += c;
-        return text;
-    }
-    void AlignToDword() {
-        while ((m_at - m_start) % 4 != 0) ++m_at;
-    }
-
-private:
-    const BYTE* m_at;
-    const BYTE* m_start;
-};
+// The ordinal of a predefined class ("#128"), or 0 for a class name.
+WORD ClassOrdinal(const std::wstring& classOrName) {
+    return classOrName.starts_with(L"#") ? static_cast<WORD>(std::stoi(classOrName.substr(1))) : 0;
+}
 
 DialogTemplate LoadTemplate(const std::string& program, WORD language) {
     DialogTemplate dialog{};
@@ -361,7 +336,7 @@ DialogTemplate LoadTemplate(const std::string& program, WORD language) {
     if (module == nullptr) return dialog;
     HRSRC found = FindResourceExW(module, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(102), language);
     if (found != nullptr) {
-        Reader read(static_cast<const BYTE*>(LockResource(LoadResource(module, found))));
+        DialogTemplateReader read(static_cast<const BYTE*>(LockResource(LoadResource(module, found))));
         read.Get<DWORD>();  // version and signature
         read.Get<DWORD>();  // help id
         read.Get<DWORD>();  // extended style
@@ -390,10 +365,10 @@ DialogTemplate LoadTemplate(const std::string& program, WORD language) {
             item.cx = read.Get<short>();
             item.cy = read.Get<short>();
             read.Get<DWORD>();  // id
-            item.classOrdinal = read.SzOrOrd();
+            item.classOrdinal = ClassOrdinal(read.SzOrOrd());
             read.SzOrOrd();  // text
             const WORD extra = read.Get<WORD>();
-            for (WORD b = 0; b < extra; ++b) read.Get<BYTE>();
+            read.Skip(extra);
             dialog.items.push_back(item);
         }
     }
