@@ -90,6 +90,14 @@ focus() {
     done
     [[ -n $focused ]] || fail "X did not give the focus to window $window"
     expect "F8 as a probe of the focus in the $who" 0 "$(press "$who" F8)"
+    # Under load Wine may still be moving its foreground when the probe
+    # arrives: probe again until Windows, too, has WHO in front.
+    for _ in $(seq 20); do
+        grep -E "^key $who (sys)?down $F8 " "$log" | tail -n 1 | grep -q ' focused 1 ' && return 0
+        sleep 0.1
+        expect "F8 as a probe of the focus in the $who" 0 "$(press "$who" F8)"
+    done
+    fail "Windows did not bring the $who to the front"
 }
 
 expect() {
@@ -99,7 +107,7 @@ expect() {
 }
 
 # VK codes in hexadecimal, as the owner logs them.
-F5=74 SHIFT=10 MENU=12
+F5=74 F8=77 SHIFT=10 MENU=12
 f5_downs() { count_lines "^key recorder (sys)?down $F5 "; }
 # Bits 31 and 30 of lParam clear: a first key-down.
 first_down="[0-3][0-9a-f]{7}"
@@ -171,7 +179,9 @@ wait_for '^unregister ' 2
     || fail "a second LumitelKeyboardUnregister did not return 0"
 echo "ok - a second LumitelKeyboardUnregister returns 0"
 
-! grep -qE '^key .* focused 0 ' "$log" || fail "a key arrived where the focus was not"
+# Every key but the probes arrived where Windows had the focus.
+! grep -E '^key .* focused 0 ' "$log" | grep -qvE "^key [a-z]+ (sys)?(down|up) $F8 " ||
+    fail "a key arrived where the focus was not"
 send quit
 wait_for '^done '
 grep -qE '^done places [0-9]+ stray 0$' "$log" || fail "WM_PLACE_CODE with other parameters"
