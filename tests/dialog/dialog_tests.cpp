@@ -382,15 +382,6 @@ TEST(Keys, EscapeAndCloseEndTheDialog) {
 
 // ------------------------------------------------------- the hook library
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
-}
-
 TEST(Library, LoadedFromTheProgramFolderAndReleased) {
     struct Case {
         const char* variant;

@@ -92,6 +92,15 @@ std::string WindowText(HWND window) {
 }
 
 // Wine keeps the X window's id in a property of the window.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
 std::uintptr_t XWindowOf(HWND window) {
     return reinterpret_cast<std::uintptr_t>(GetPropA(window, "__wine_x11_whole_window"));
 }

@@ -90,5 +90,8 @@ bool SetClipboardText(const std::string& text);
 // A text of a window of another process, read by its length.
 std::string WindowText(HWND window);
 
+// The lines of a log, each ended by a line feed.
+std::vector<std::string> Lines(const std::string& text);
+
 // The X window that Wine shows a top-level window in (0: none), for xdotool.
 std::uintptr_t XWindowOf(HWND window);

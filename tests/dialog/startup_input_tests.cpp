@@ -443,15 +443,6 @@ std::string ReadLongPath(const std::string& path) {
     return text;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
-}
-
 // Wine starts programs from paths of up to 259 characters; from 255 on a
 // 256-character buffer would cut the path. LUMITEL.INI has as many
 // characters as Lumitel.exe, so it is read wherever the program starts;
