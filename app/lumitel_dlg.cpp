@@ -1,5 +1,7 @@
 #include "app/lumitel_dlg.h"
 
+#include <optional>
+
 #include "app/res/resource.h"
 #include "framework/resources.h"
 #include "hook/lumitel_key.h"
@@ -13,6 +15,7 @@ static_assert(IDS_EIS_TYPE_FIRST == lumitel::FirstEisTextId &&
 namespace {
 
 constexpr char SettingsFileName[] = "LUMITEL.INI";
+constexpr UINT_PTR PlacementTimer = 1;
 
 }  // namespace
 
@@ -35,6 +38,7 @@ BEGIN_MESSAGE_MAP(CLumitelDlg, CDialog)
     ON_BN_CLICKED(IDC_CLOSE, &CLumitelDlg::OnCloseButton)
     ON_BN_CLICKED(IDC_GENERATE_NG, &CLumitelDlg::OnGenerateNg)
     ON_MESSAGE(WM_PLACE_CODE, &CLumitelDlg::OnPlaceCode)
+    ON_MESSAGE(WM_TIMER, &CLumitelDlg::OnTimer)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -112,12 +116,69 @@ void CLumitelDlg::RunCodeStep(const lumitel::Telegram& telegram) {
 }
 
 // The close button ends the dialog with OK, past the OnOK that Enter reaches.
-void CLumitelDlg::OnCloseButton() { CDialog::OnOK(); }
+void CLumitelDlg::OnCloseButton() {
+    StopPlacement();
+    CDialog::OnOK();
+}
 
 // Enter in a field raises OK; the dialog stays open.
 void CLumitelDlg::OnOK() {}
 
-void CLumitelDlg::OnCancel() { CDialog::OnCancel(); }
+void CLumitelDlg::OnCancel() {
+    StopPlacement();
+    CDialog::OnCancel();
+}
+
+// F5 starts a run that a timer advances, so that this thread, which the
+// keyboard hook needs, keeps taking its messages throughout.
+LRESULT CLumitelDlg::OnPlaceCode(WPARAM, LPARAM) {
+    // Dropped, not queued, while a run or the message box that ends it is on.
+    if (m_busy) return 0;
+    m_busy = true;
+    POINT pointer{};
+    std::optional<POINT> where;
+    if (GetCursorPos(&pointer)) where = pointer;
+    m_placement =
+        std::make_unique<lumitel::Placement>(GetDlgItem(IDC_CODE), where, ReadPlacementSettings());
+    if (m_placement->Tick()) {
+        FinishPlacement();
+    } else {
+        SetTimer(m_hWnd, PlacementTimer, lumitel::Placement::TickMs, nullptr);
+    }
+    return 0;
+}
+
+LRESULT CLumitelDlg::OnTimer(WPARAM id, LPARAM) {
+    if (id == PlacementTimer && m_placement && m_placement->Tick()) FinishPlacement();
+    return 0;
+}
+
+// Read anew for every run, like the header.
+lumitel::PlacementSettings CLumitelDlg::ReadPlacementSettings() const {
+    char pacing[16];
+    GetPrivateProfileStringA("Placement", "Pacing", "", pacing, sizeof pacing,
+                             m_settingsPath.c_str());
+    const auto deadline = static_cast<std::int32_t>(
+        GetPrivateProfileIntA("Placement", "Deadline", 0, m_settingsPath.c_str()));
+    return lumitel::ReadPlacementSettings(pacing, deadline);
+}
+
+// Every outcome ends in a system-modal box owned by the dialog, captioned
+// with the application title.
+void CLumitelDlg::FinishPlacement() {
+    KillTimer(m_hWnd, PlacementTimer);
+    const lumitel::PlacementOutcome outcome = m_placement->Outcome();
+    m_placement.reset();
+    ShowMessageBox(outcome.text,
+                   MB_OK | MB_SYSTEMMODAL | (outcome.error ? MB_ICONERROR : MB_ICONINFORMATION));
+    m_busy = false;
+}
+
+// Closing ends a run at once: nothing more is posted to ProntoEdit.
+void CLumitelDlg::StopPlacement() {
+    KillTimer(m_hWnd, PlacementTimer);
+    m_placement.reset();
+}
 
 void CLumitelDlg::OnPaint() {
     if (!IsIconic()) {

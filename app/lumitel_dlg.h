@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "framework/dialog.h"
+#include "placement/placement.h"
 #include "pronto/burst_framing.h"
 #include "telegram/telegram.h"
 
@@ -28,7 +30,10 @@ private:
     void OnCloseButton();
     void OnGenerateNg();
     LRESULT OnPlaceCode(WPARAM wParam, LPARAM lParam);
-    void PlacementSequence();  // placement/placement.cpp
+    LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
+    lumitel::PlacementSettings ReadPlacementSettings() const;
+    void FinishPlacement();
+    void StopPlacement();
 
     void GenerateCode(lumitel::ProntoVariant variant);
     void InitDialogContents();
@@ -39,7 +44,8 @@ private:
     std::int32_t m_gaDual = 0;   // GADual: 0 three-level addresses, else two-level
     std::int32_t m_variant = 0;  // ProntoVariant of the last generate button
     std::string m_settingsPath;  // LUMITEL.INI beside the program
-    bool m_busy;                 // a placement runs
+    bool m_busy;                 // a placement runs, or its closing message box is open
+    std::unique_ptr<lumitel::Placement> m_placement;  // the run, advanced by a timer
     HICON m_hIcon;
     HICON m_hSmallIcon;
 };

@@ -1,16 +1,16 @@
-// The F5 placement: the code box's text into the ProntoEdit button under the
-// mouse pointer. ProntoEdit is driven from outside, through its own windows,
-// with posted mouse and edit messages; the code travels on the clipboard.
-// The whole run blocks the user-interface thread, pauses included.
+// What a run does to the world: ProntoEdit's windows found, probed and
+// posted to, the clipboard filled and read back. Every call here returns at
+// once or within a few milliseconds; the order and the waiting are
+// PlacementRun's.
 
-#include <windows.h>
+#include "placement/placement.h"
 
+#include <array>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
-#include "app/lumitel_dlg.h"
-#include "app/res/resource.h"
-
+namespace lumitel {
 namespace {
 
 // ProntoEdit's windows and controls, as far as the placement relies on them.
@@ -22,55 +22,39 @@ constexpr int IdRc56Control = 1004;  // opens "Define RC5/6 Code"
 constexpr int IdSecondControl = 1005;
 constexpr int IdCodeEdit = 1276;
 
-// ProntoEdit answers posted messages in its own time: fixed pauses and polls.
-constexpr DWORD PropertiesDelayMs = 1000;
-constexpr DWORD DeleteIntervalMs = 100;
-constexpr DWORD PollIntervalMs = 500;
-constexpr int PollRetries = 10;  // after the first search
-constexpr DWORD FinalDelayMs = 100;
-// A button holds a few IR codes; this many clicks (about 5 s) is ample, and
-// a "Delete" that stays enabled past them is not going to disable itself.
-constexpr int MaxDeleteClicks = 50;
+// How long a probe of ProntoEdit may hold the thread.
+constexpr UINT ProbeTimeoutMs = 10;
 
-// The outcomes, the same in both user-interface languages.
-constexpr char CodeSet[] = "Code set!";
-constexpr char NoCode[] = "No IR code available!";
-constexpr char NoWindowBelowCursor[] = "No window below the cursor!";
-constexpr char NoPropertyWindow[] = "No Property Window available!";
-constexpr char NoPropertyPage[] = "No Property Add Window available!";
-constexpr char NoSetIr[] = "No 'Set IR' button available!";
-constexpr char NoDelete[] = "No 'Delete' button available!";
-constexpr char NoPropertiesOk[] = "No 'OK' button in 'Button Properties' available!";
-constexpr char DeleteStaysEnabled[] = "The 'Delete' button is still enabled after 50 clicks!";
-static_assert(MaxDeleteClicks == 50, "the text above names the bound");
-constexpr char NoAddIr[] = "No 'Add IR' button available!";
-constexpr char NoRc56Control[] = "No 'RC5/6' control (1004) in 'Add IR' available!";
-constexpr char NoSecondControl[] = "No control 1005 in 'Add IR' available!";
-constexpr char NoCodeEdit[] = "No code field (1276) in 'Add IR' available!";
-constexpr char NoAddIrOk[] = "No 'OK' button in 'Add IR' available!";
-constexpr char NoDefine[] = "No 'Define RC5/6' button available!";
-constexpr char NoDefineOk[] = "No 'OK' button in 'Define RC5/6 Code' available!";
+std::wstring TextOf(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
 
 // The top-level window search: its title pattern and the window it found.
 // The sizes are the search's own: a 260-byte pattern, titles read up to 255
 // characters.
-char searchText[260];
-HWND foundWindow;
+struct TitleSearch {
+    char pattern[260];
+    HWND found;
+};
 
-BOOL CALLBACK SearchCallback(HWND window, LPARAM) {
+BOOL CALLBACK SearchCallback(HWND window, LPARAM lParam) {
+    auto* search = reinterpret_cast<TitleSearch*>(lParam);
     char title[256] = "";
     GetWindowTextA(window, title, sizeof title);
-    if (std::strstr(title, searchText) == nullptr) return TRUE;
-    foundWindow = window;
+    if (std::strstr(title, search->pattern) == nullptr) return TRUE;
+    search->found = window;
     return FALSE;
 }
 
 // The first top-level window, in enumeration order, whose title holds `text`.
 HWND FindWindowWithTitlePart(const char* text) {
-    foundWindow = nullptr;
-    lstrcpynA(searchText, text, sizeof searchText);
-    EnumWindows(&SearchCallback, 0);
-    return foundWindow;
+    TitleSearch search{};
+    lstrcpynA(search.pattern, text, sizeof search.pattern);
+    EnumWindows(&SearchCallback, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 // The program is DPI-aware and sees the screen in physical pixels; a
@@ -81,7 +65,7 @@ HWND FindWindowWithTitlePart(const char* text) {
 class TargetDpiContext {
 public:
     explicit TargetDpiContext(HWND target) {
-        HMODULE user32 = GetModuleHandleA("user32.dll");
+        HMODULE user32 = GetModuleHandleW(L"user32.dll");
         m_setThreadContext = reinterpret_cast<SetThreadContextFunction>(
             reinterpret_cast<void (*)()>(GetProcAddress(user32, "SetThreadDpiAwarenessContext")));
         auto windowContext = reinterpret_cast<WindowContextFunction>(
@@ -103,148 +87,151 @@ private:
     DPI_AWARENESS_CONTEXT m_previous = nullptr;
 };
 
-// A click as ProntoEdit's controls are given it: down and up at their
-// point 0,0, without key flags and without a pause.
-void Click(HWND control) {
-    PostMessageA(control, WM_LBUTTONDOWN, 0, 0);
-    PostMessageA(control, WM_LBUTTONUP, 0, 0);
+// A refused post is what Windows does to a program of lower rights posting
+// to one of higher rights (ERROR_ACCESS_DENIED); a closed window is told
+// apart.
+Post PostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    SetLastError(ERROR_SUCCESS);
+    if (PostMessageA(window, message, wParam, lParam)) return Post::Done;
+    return GetLastError() == ERROR_INVALID_WINDOW_HANDLE ? Post::WindowGone : Post::Refused;
 }
 
-// At a client point; a point on the frame or title bar is negative, and goes
-// into lParam as 16-bit two's complements.
-void DoubleClick(HWND target, POINT point) {
-    const LPARAM where = MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y));
-    for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
-        PostMessageA(target, message, 0, where);
+Post PostAll(HWND window, std::initializer_list<UINT> messages, WPARAM wParam, LPARAM lParam) {
+    for (UINT message : messages) {
+        if (Post post = PostTo(window, message, wParam, lParam); post != Post::Done) return post;
     }
-}
-
-// Clicks "Delete" while it is enabled, a pause after each click. False when
-// it is still enabled after the most clicks a run gives it.
-bool ClickDeleteUntilDisabled(HWND deleteButton) {
-    for (int clicks = 0; IsWindowEnabled(deleteButton); ++clicks) {
-        if (clicks == MaxDeleteClicks) return false;
-        Click(deleteButton);
-        Sleep(DeleteIntervalMs);
-    }
-    return true;
-}
-
-// A dialog that opens in answer to a click: one search at once, then more,
-// a pause before each.
-HWND WaitForDialog(const char* title) {
-    HWND window = FindWindowA(DialogClass, title);
-    for (int triesLeft = PollRetries; !IsWindow(window) && triesLeft > 0; --triesLeft) {
-        Sleep(PollIntervalMs);
-        window = FindWindowA(DialogClass, title);
-    }
-    return IsWindow(window) ? window : nullptr;
-}
-
-// A child taken by id, the text that reports its absence, and where it goes.
-struct ChildById {
-    int id;
-    const char* missing;
-    HWND* found;
-};
-
-// Takes every child of `window` in the list; the text of the first one
-// missing, or null when all are there.
-const char* TakeChildren(HWND window, std::initializer_list<ChildById> children) {
-    for (const ChildById& child : children) {
-        *child.found = GetDlgItem(window, child.id);
-        if (!IsWindow(*child.found)) return child.missing;
-    }
-    return nullptr;
-}
-
-// Every step of a run, in order: null when the code is set, else the text
-// of the failure that ended the run. Nothing posted before a failure is
-// taken back.
-const char* PlaceCode(HWND codeBox) {
-    // With nothing to paste, ProntoEdit's codes would be deleted for nothing.
-    if (GetWindowTextLengthA(codeBox) == 0) return NoCode;
-    const CEdit code(codeBox);
-    code.SetSel(0, -1);
-    code.ScrollCaret();
-    code.Copy();
-
-    POINT point;
-    GetCursorPos(&point);
-    HWND target = WindowFromPoint(point);
-    if (!IsWindow(target)) return NoWindowBelowCursor;
-    {
-        const TargetDpiContext context(target);
-        GetCursorPos(&point);  // again, now in the target's pixels
-        ScreenToClient(target, &point);
-    }
-    DoubleClick(target, point);
-    MessageBeep(0xFFFFFFFF);
-    Sleep(PropertiesDelayMs);
-
-    HWND properties = FindWindowWithTitlePart(PropertiesTitle);
-    if (properties == nullptr) return NoPropertyWindow;
-    HWND page = FindWindowExA(properties, nullptr, DialogClass, "");
-    if (!IsWindow(page)) return NoPropertyPage;
-    HWND setIr = FindWindowExA(page, nullptr, "Button", "Set IR");
-    if (!IsWindow(setIr)) return NoSetIr;
-    HWND deleteButton = FindWindowExA(page, nullptr, "Button", "Delete");
-    if (!IsWindow(deleteButton)) return NoDelete;
-    // Before anything is deleted: the run must be able to close the window.
-    HWND propertiesOk = nullptr;
-    if (const char* missing = TakeChildren(properties, {{IDOK, NoPropertiesOk, &propertiesOk}})) {
-        return missing;
-    }
-    if (!ClickDeleteUntilDisabled(deleteButton)) return DeleteStaysEnabled;
-    Click(setIr);
-
-    HWND addIr = WaitForDialog(AddIrTitle);
-    if (addIr == nullptr) return NoAddIr;
-    HWND rc56Control = nullptr;
-    HWND secondControl = nullptr;
-    HWND codeEdit = nullptr;
-    HWND addIrOk = nullptr;
-    if (const char* missing =
-            TakeChildren(addIr, {{IdRc56Control, NoRc56Control, &rc56Control},
-                                 {IdSecondControl, NoSecondControl, &secondControl},
-                                 {IdCodeEdit, NoCodeEdit, &codeEdit},
-                                 {IDOK, NoAddIrOk, &addIrOk}})) {
-        return missing;
-    }
-    Click(rc56Control);
-
-    HWND define = WaitForDialog(DefineTitle);
-    if (define == nullptr) return NoDefine;
-    HWND defineOk = nullptr;
-    if (const char* missing = TakeChildren(define, {{IDOK, NoDefineOk, &defineOk}})) return missing;
-    Click(defineOk);
-
-    Click(secondControl);
-    PostMessageA(codeEdit, EM_SETSEL, 0, -1);
-    PostMessageA(codeEdit, WM_PASTE, 0, 0);
-    Click(addIrOk);
-    Click(propertiesOk);
-    Sleep(FinalDelayMs);
-    return nullptr;
+    return Post::Done;
 }
 
 }  // namespace
 
-LRESULT CLumitelDlg::OnPlaceCode(WPARAM, LPARAM) {
-    // Dropped, not queued, while a run or the message box that ends it is on.
-    if (m_busy) return 0;
-    m_busy = true;
-    PlacementSequence();
-    m_busy = false;
-    return 0;
-}
+class Placement::Editor : public PlacementEditor {
+public:
+    Editor(HWND codeBox, std::optional<POINT> pointer)
+        : m_codeBox(codeBox), m_code(TextOf(codeBox)), m_pointer(pointer.value_or(POINT{})) {}
 
-// Every outcome ends in a system-modal box owned by the dialog, captioned
-// with the application title.
-void CLumitelDlg::PlacementSequence() {
-    if (const char* failure = PlaceCode(GetDlgItem(IDC_CODE))) {
-        ShowMessageBox(failure, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
-    } else {
-        ShowMessageBox(CodeSet, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+    bool HasCode() const { return !m_code.empty(); }
+
+    bool CopyCode() override {
+        SendMessageW(m_codeBox, EM_SETSEL, 0, -1);
+        SendMessageW(m_codeBox, EM_SCROLLCARET, 0, 0);
+        SendMessageW(m_codeBox, WM_COPY, 0, 0);
+        if (!OpenClipboard(m_codeBox)) return false;
+        bool same = false;
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+                same = m_code == text;
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+        return same;
     }
-}
+
+    Target FindTarget() override {
+        m_target = WindowFromPoint(m_pointer);
+        if (!IsWindow(m_target)) return Target::None;
+        DWORD processId = 0;
+        GetWindowThreadProcessId(m_target, &processId);
+        return processId == GetCurrentProcessId() ? Target::OwnProcess : Target::Other;
+    }
+
+    // At the client point; a point on the frame or title bar is negative and
+    // goes into lParam as 16-bit two's complements.
+    Post DoubleClickTarget() override {
+        POINT point = m_pointer;
+        {
+            const TargetDpiContext context(m_target);
+            POINT scaled;
+            if (GetCursorPos(&scaled)) point = scaled;  // again, now in the target's pixels
+            ScreenToClient(m_target, &point);
+        }
+        const LPARAM where = MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y));
+        return PostAll(m_target, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}, 0,
+                       where);
+    }
+
+    void Beep() override { MessageBeep(0xFFFFFFFF); }
+
+    bool Find(Part part) override {
+        HWND& found = Window(part);
+        switch (part) {
+            case Part::Properties: found = FindWindowWithTitlePart(PropertiesTitle); break;
+            case Part::Page: found = FindWindowExA(Window(Part::Properties), nullptr, DialogClass, ""); break;
+            case Part::SetIr: found = FindWindowExA(Window(Part::Page), nullptr, "Button", "Set IR"); break;
+            case Part::Delete: found = FindWindowExA(Window(Part::Page), nullptr, "Button", "Delete"); break;
+            case Part::PropertiesOk: found = GetDlgItem(Window(Part::Properties), IDOK); break;
+            case Part::AddIr: found = FindWindowA(DialogClass, AddIrTitle); break;
+            case Part::Rc56Control: found = GetDlgItem(Window(Part::AddIr), IdRc56Control); break;
+            case Part::SecondControl: found = GetDlgItem(Window(Part::AddIr), IdSecondControl); break;
+            case Part::CodeEdit: found = GetDlgItem(Window(Part::AddIr), IdCodeEdit); break;
+            case Part::AddIrOk: found = GetDlgItem(Window(Part::AddIr), IDOK); break;
+            case Part::Define: found = FindWindowA(DialogClass, DefineTitle); break;
+            case Part::DefineOk: found = GetDlgItem(Window(Part::Define), IDOK); break;
+        }
+        return found != nullptr && IsWindow(found);
+    }
+
+    bool IsOpen(Part window) override { return IsWindow(Window(window)) != FALSE; }
+
+    bool IsEnabled(Part control) override { return IsWindowEnabled(Window(control)) != FALSE; }
+
+    // As ProntoEdit's controls are given it: down and up at their point 0,0,
+    // without key flags and without a pause.
+    Post Click(Part control) override {
+        return PostAll(Window(control), {WM_LBUTTONDOWN, WM_LBUTTONUP}, 0, 0);
+    }
+
+    Post Paste() override {
+        HWND edit = Window(Part::CodeEdit);
+        if (Post post = PostTo(edit, EM_SETSEL, 0, -1); post != Post::Done) return post;
+        return PostTo(edit, WM_PASTE, 0, 0);
+    }
+
+    // Another process's edit text is had only by asking it.
+    bool CodeArrived() override {
+        HWND edit = Window(Part::CodeEdit);
+        DWORD_PTR length = 0;
+        // The length an ANSI control gives may be larger than the text.
+        if (!Ask(edit, WM_GETTEXTLENGTH, 0, 0, length) || length < m_code.size()) return false;
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        DWORD_PTR copied = 0;
+        if (!Ask(edit, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), copied)) {
+            return false;
+        }
+        text.resize(copied);
+        return text == m_code;
+    }
+
+    bool Answers(Part control) override {
+        DWORD_PTR result = 0;
+        return Ask(Window(control), WM_NULL, 0, 0, result);
+    }
+
+private:
+    HWND& Window(Part part) { return m_windows[static_cast<std::size_t>(part)]; }
+
+    // A sent message that holds the thread for ProbeTimeoutMs at most. It
+    // handles nothing else meanwhile, so no handler of ours runs inside a tick.
+    static bool Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR& result) {
+        return SendMessageTimeoutW(window, message, wParam, lParam, SMTO_BLOCK | SMTO_ABORTIFHUNG,
+                                   ProbeTimeoutMs, &result) != 0;
+    }
+
+    HWND m_codeBox;
+    std::wstring m_code;
+    POINT m_pointer;
+    HWND m_target = nullptr;
+    std::array<HWND, static_cast<std::size_t>(Part::DefineOk) + 1> m_windows{};
+};
+
+Placement::Placement(HWND codeBox, std::optional<POINT> pointer,
+                     const PlacementSettings& settings)
+    : m_editor(std::make_unique<Editor>(codeBox, pointer)),
+      m_run(*m_editor, settings, m_editor->HasCode(), pointer.has_value()) {}
+
+Placement::~Placement() = default;
+
+bool Placement::Tick() { return m_run.Advance(static_cast<std::int64_t>(GetTickCount64())); }
+
+}  // namespace lumitel
