@@ -156,18 +156,42 @@ public:
     bool Find(Part part) override {
         HWND& found = Window(part);
         switch (part) {
-            case Part::Properties: found = FindWindowWithTitlePart(PropertiesTitle); break;
-            case Part::Page: found = FindWindowExA(Window(Part::Properties), nullptr, DialogClass, ""); break;
-            case Part::SetIr: found = FindWindowExA(Window(Part::Page), nullptr, "Button", "Set IR"); break;
-            case Part::Delete: found = FindWindowExA(Window(Part::Page), nullptr, "Button", "Delete"); break;
-            case Part::PropertiesOk: found = GetDlgItem(Window(Part::Properties), IDOK); break;
-            case Part::AddIr: found = FindWindowA(DialogClass, AddIrTitle); break;
-            case Part::Rc56Control: found = GetDlgItem(Window(Part::AddIr), IdRc56Control); break;
-            case Part::SecondControl: found = GetDlgItem(Window(Part::AddIr), IdSecondControl); break;
-            case Part::CodeEdit: found = GetDlgItem(Window(Part::AddIr), IdCodeEdit); break;
-            case Part::AddIrOk: found = GetDlgItem(Window(Part::AddIr), IDOK); break;
-            case Part::Define: found = FindWindowA(DialogClass, DefineTitle); break;
-            case Part::DefineOk: found = GetDlgItem(Window(Part::Define), IDOK); break;
+            case Part::Properties:
+                found = FindWindowWithTitlePart(PropertiesTitle);
+                break;
+            case Part::Page:
+                found = FindWindowExA(Window(Part::Properties), nullptr, DialogClass, "");
+                break;
+            case Part::SetIr:
+                found = FindWindowExA(Window(Part::Page), nullptr, "Button", "Set IR");
+                break;
+            case Part::Delete:
+                found = FindWindowExA(Window(Part::Page), nullptr, "Button", "Delete");
+                break;
+            case Part::PropertiesOk:
+                found = GetDlgItem(Window(Part::Properties), IDOK);
+                break;
+            case Part::AddIr:
+                found = FindWindowA(DialogClass, AddIrTitle);
+                break;
+            case Part::Rc56Control:
+                found = GetDlgItem(Window(Part::AddIr), IdRc56Control);
+                break;
+            case Part::SecondControl:
+                found = GetDlgItem(Window(Part::AddIr), IdSecondControl);
+                break;
+            case Part::CodeEdit:
+                found = GetDlgItem(Window(Part::AddIr), IdCodeEdit);
+                break;
+            case Part::AddIrOk:
+                found = GetDlgItem(Window(Part::AddIr), IDOK);
+                break;
+            case Part::Define:
+                found = FindWindowA(DialogClass, DefineTitle);
+                break;
+            case Part::DefineOk:
+                found = GetDlgItem(Window(Part::Define), IDOK);
+                break;
         }
         return found != nullptr && IsWindow(found);
     }
@@ -225,8 +249,7 @@ private:
     std::array<HWND, static_cast<std::size_t>(Part::DefineOk) + 1> m_windows{};
 };
 
-Placement::Placement(HWND codeBox, std::optional<POINT> pointer,
-                     const PlacementSettings& settings)
+Placement::Placement(HWND codeBox, std::optional<POINT> pointer, const PlacementSettings& settings)
     : m_editor(std::make_unique<Editor>(codeBox, pointer)),
       m_run(*m_editor, settings, m_editor->HasCode(), pointer.has_value()) {}
 

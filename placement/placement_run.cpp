@@ -42,18 +42,30 @@ constexpr char AddIrStaysOpen[] = "'Add IR' is still open after its 'OK'!";
 
 const char* MissingText(Part part) {
     switch (part) {
-        case Part::Properties: return NoPropertyWindow;
-        case Part::Page: return NoPropertyPage;
-        case Part::SetIr: return NoSetIr;
-        case Part::Delete: return NoDelete;
-        case Part::PropertiesOk: return NoPropertiesOk;
-        case Part::AddIr: return NoAddIr;
-        case Part::Rc56Control: return NoRc56Control;
-        case Part::SecondControl: return NoSecondControl;
-        case Part::CodeEdit: return NoCodeEdit;
-        case Part::AddIrOk: return NoAddIrOk;
-        case Part::Define: return NoDefine;
-        case Part::DefineOk: return NoDefineOk;
+        case Part::Properties:
+            return NoPropertyWindow;
+        case Part::Page:
+            return NoPropertyPage;
+        case Part::SetIr:
+            return NoSetIr;
+        case Part::Delete:
+            return NoDelete;
+        case Part::PropertiesOk:
+            return NoPropertiesOk;
+        case Part::AddIr:
+            return NoAddIr;
+        case Part::Rc56Control:
+            return NoRc56Control;
+        case Part::SecondControl:
+            return NoSecondControl;
+        case Part::CodeEdit:
+            return NoCodeEdit;
+        case Part::AddIrOk:
+            return NoAddIrOk;
+        case Part::Define:
+            return NoDefine;
+        case Part::DefineOk:
+            return NoDefineOk;
     }
     return NoPropertyWindow;
 }
@@ -82,8 +94,8 @@ PlacementSettings ReadPlacementSettings(std::string_view pacing, long long deadl
     return settings;
 }
 
-PlacementRun::PlacementRun(PlacementEditor& editor, const PlacementSettings& settings,
-                           bool hasCode, bool hasPointer)
+PlacementRun::PlacementRun(PlacementEditor& editor, const PlacementSettings& settings, bool hasCode,
+                           bool hasPointer)
     : m_editor(editor), m_settings(settings), m_hasCode(hasCode), m_hasPointer(hasPointer) {}
 
 bool PlacementRun::Advance(std::int64_t nowMs) {
@@ -144,9 +156,14 @@ bool PlacementRun::Do(std::int64_t nowMs) {
                 return false;
             }
             switch (m_editor.FindTarget()) {
-                case Target::None: Fail(NoWindowBelowCursor); return false;
-                case Target::OwnProcess: Fail(OverLumitel); return false;
-                case Target::Other: break;
+                case Target::None:
+                    Fail(NoWindowBelowCursor);
+                    return false;
+                case Target::OwnProcess:
+                    Fail(OverLumitel);
+                    return false;
+                case Target::Other:
+                    break;
             }
             if (!Posted(m_editor.DoubleClickTarget())) return false;
             m_editor.Beep();
@@ -155,8 +172,8 @@ bool PlacementRun::Do(std::int64_t nowMs) {
 
         case Step::Properties: {
             if (fixed && nowMs - m_stepStart < PropertiesDelayMs) return false;
-            const char* missing = Missing({Part::Properties, Part::Page, Part::SetIr, Part::Delete,
-                                           Part::PropertiesOk});
+            const char* missing = Missing(
+                {Part::Properties, Part::Page, Part::SetIr, Part::Delete, Part::PropertiesOk});
             if (missing == nullptr) {
                 m_deleteClicks = 0;
                 Enter(Step::DeleteCheck, nowMs);

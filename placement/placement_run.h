@@ -29,18 +29,18 @@ PlacementSettings ReadPlacementSettings(std::string_view pacing, long long deadl
 // The editor's windows and controls that a run takes, in the order it
 // takes them.
 enum class Part {
-    Properties,    // "Button Properties"
-    Page,          // its property page
-    SetIr,         // "Set IR" on the page
-    Delete,        // "Delete" on the page
-    PropertiesOk,  // IDOK of "Button Properties"
-    AddIr,         // "Add IR"
-    Rc56Control,   // its 1004, which opens "Define RC5/6 Code"
-    SecondControl, // its 1005
-    CodeEdit,      // its 1276
-    AddIrOk,       // its IDOK
-    Define,        // "Define RC5/6 Code"
-    DefineOk,      // its IDOK
+    Properties,     // "Button Properties"
+    Page,           // its property page
+    SetIr,          // "Set IR" on the page
+    Delete,         // "Delete" on the page
+    PropertiesOk,   // IDOK of "Button Properties"
+    AddIr,          // "Add IR"
+    Rc56Control,    // its 1004, which opens "Define RC5/6 Code"
+    SecondControl,  // its 1005
+    CodeEdit,       // its 1276
+    AddIrOk,        // its IDOK
+    Define,         // "Define RC5/6 Code"
+    DefineOk,       // its IDOK
 };
 
 enum class Target { None, OwnProcess, Other };
