@@ -187,7 +187,7 @@ bool PlacementRun::Do(std::int64_t nowMs) {
             if (!m_editor.IsEnabled(Part::Delete)) {
                 if (!Clicked(Part::SetIr)) return false;
                 Enter(Step::AddIr, nowMs);
-                return false;
+                return fixed;  // Fixed pacing searches at once, as ever
             }
             if (m_deleteClicks == MaxDeleteClicks) {
                 Fail(DeleteStaysEnabled);
@@ -229,7 +229,7 @@ bool PlacementRun::Do(std::int64_t nowMs) {
             if (missing == nullptr) {
                 if (!Clicked(Part::Rc56Control)) return false;
                 Enter(Step::Define, nowMs);
-                return false;
+                return fixed;
             }
             if (fixed ? !PollsLeft() : PastDeadline(nowMs)) Fail(missing);
             return false;

@@ -8,11 +8,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hook/lumitel_key.h"
@@ -39,7 +41,7 @@ constexpr int MessageBoxText = 0xFFFF;
 constexpr UINT VkBarrier = VK_F24;  // posted to a recording program, recorded as "key-down 87"
 constexpr char ApplicationTitle[] = "Lumitel";
 
-// The fixed pauses of a run, as the tests account for them.
+// The pauses of a run with Pacing=fixed, as the tests account for them.
 constexpr double PropertiesDelayMs = 1000, DeleteIntervalMs = 100, PollIntervalMs = 500,
                  FinalDelayMs = 100;
 
@@ -427,11 +429,54 @@ void ExpectOutcome(const MessageBoxSeen& box, const std::string& text, const std
 
 // ------------------------------------------------------------ the user's side
 
-LumitelSession StartLumitel() {
+// `placement`: the keys of a [Placement] section in LUMITEL.INI; none:
+// no settings file.
+LumitelSession StartLumitel(const std::string& placement = "") {
     StartOptions options;
     options.keyLibrary = Placement().keyLibrary;
+    if (!placement.empty()) options.settings = "[Placement]\r\n" + placement + "\r\n";
     return LumitelSession(options);
 }
+
+constexpr char Fixed[] = "Pacing=fixed";
+
+// Asks the dialog every 50 ms, from a thread of its own, and keeps the
+// longest wait for an answer.
+class AnswerWatch {
+public:
+    explicit AnswerWatch(HWND dialog)
+        : m_thread([this, dialog] {
+              while (!m_stop) {
+                  const double asked = NowMs();
+                  DWORD_PTR result = 0;
+                  if (!SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) {
+                      m_unanswered = true;
+                  }
+                  const double waited = NowMs() - asked;
+                  if (waited > m_longest) m_longest = waited;
+                  ++m_asked;
+                  Sleep(50);
+              }
+          }) {}
+    ~AnswerWatch() { Stop(); }
+    AnswerWatch(const AnswerWatch&) = delete;
+    AnswerWatch& operator=(const AnswerWatch&) = delete;
+
+    void Stop() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    double LongestMs() const { return m_longest; }
+    int Asked() const { return m_asked; }
+    bool Unanswered() const { return m_unanswered; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<double> m_longest{0};
+    std::atomic<int> m_asked{0};
+    std::atomic<bool> m_unanswered{false};
+    std::thread m_thread;
+};
 
 // Types the inputs, presses a generate button; the code box's text.
 std::string MakeCode(const LumitelSession& lumitel, const std::string& address, std::uint32_t type,
@@ -483,13 +528,14 @@ struct SuccessCase {
     bool disables = true;
     int button = GenerateStandard;  // 0: the code box is typed into instead
     bool repetition = false;
+    const char* settings = "";  // [Placement] keys
 };
 
 class Success : public testing::TestWithParam<SuccessCase> {};
 
 TEST_P(Success, CodeSetByteForByte) {
     const SuccessCase& c = GetParam();
-    LumitelSession lumitel = StartLumitel();
+    LumitelSession lumitel = StartLumitel(c.settings);
     StandIn standIn(c.options);
     std::string code;
     if (c.button != 0) {
@@ -512,13 +558,17 @@ TEST_P(Success, CodeSetByteForByte) {
                                               c.codes, c.deletes, c.disables, code));
     EXPECT_EQ(standIn.Count("delete-click"), c.deletes);
     EXPECT_EQ(standIn.Count("delete-while-disabled"), 0);
-    // The pauses: 1 s, 100 ms after each "Delete" click, at least one poll
-    // for each dialog (it cannot open at once), 100 ms at the end.
-    const double pauses =
-        PropertiesDelayMs + c.deletes * DeleteIntervalMs + 2 * PollIntervalMs + FinalDelayMs;
-    EXPECT_GE(shown - pressed, pauses);
-    std::printf("F5 to \"Code set!\": %.0f ms (pauses at least %.0f ms)\n", shown - pressed,
-                pauses);
+    if (std::string(c.settings) == Fixed) {
+        // The pauses: 1 s, 100 ms after each "Delete" click, at least one
+        // poll for each dialog (it cannot open at once), 100 ms at the end.
+        const double pauses =
+            PropertiesDelayMs + c.deletes * DeleteIntervalMs + 2 * PollIntervalMs + FinalDelayMs;
+        EXPECT_GE(shown - pressed, pauses);
+        std::printf("F5 to \"Code set!\": %.0f ms (pauses at least %.0f ms)\n", shown - pressed,
+                    pauses);
+    } else {
+        std::printf("F5 to \"Code set!\": %.0f ms\n", shown - pressed);
+    }
     CloseMessageBox(box->window);
 }
 
@@ -528,6 +578,12 @@ INSTANTIATE_TEST_SUITE_P(
         SuccessCase{
             .name = "ThreeCodesDeleted", .options = {"--ir-codes", "3"}, .codes = 3, .deletes = 3},
         SuccessCase{.name = "NgWithRepetition", .button = GenerateNg, .repetition = true},
+        // The pauses of the first versions, on request.
+        SuccessCase{.name = "FixedPacing",
+                    .options = {"--ir-codes", "3"},
+                    .codes = 3,
+                    .deletes = 3,
+                    .settings = Fixed},
         SuccessCase{.name = "DeleteDisabledFromTheStart",
                     .options = {"--delete-disabled"},
                     .deletes = 0,
@@ -571,7 +627,8 @@ class Failure : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(Failure, EndsWithItsMessageAndGoesNoFurther) {
     const FailureCase& c = GetParam();
-    LumitelSession lumitel = StartLumitel();
+    // A part missing for good: a short wait for it is enough.
+    LumitelSession lumitel = StartLumitel("Deadline=1000");
     StandIn standIn(c.options);
     const std::string code = MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
     const std::optional<MessageBoxSeen> box = PlaceOverArea(lumitel, standIn);
@@ -623,7 +680,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--no-define-ok"},
                     "No 'OK' button in 'Define RC5/6 Code' available!",
                     "define-open"},
-        // The bound: 50 clicks, 100 ms apart, and no "Set IR" after them.
+        // The bound: 50 clicks, and no "Set IR" after them.
         FailureCase{"DeleteStaysEnabled",
                     {"--delete-stays-enabled"},
                     "The 'Delete' button is still enabled after 50 clicks!",
@@ -690,8 +747,9 @@ TEST(Placement, EmptyCodeBoxTouchesNothing) {
 // ------------------------------------------------------------ busy
 
 TEST(Placement, F5DuringARunAndItsMessageBoxIsDropped) {
-    LumitelSession lumitel = StartLumitel();
-    StandIn standIn;
+    LumitelSession lumitel = StartLumitel("Deadline=3000");
+    // Slow enough for a second F5 during the run.
+    StandIn standIn({"--properties-delay", "1500"});
     const std::string code = MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
     ASSERT_TRUE(PressF5(standIn.AreaCenter(), standIn.Main()));
     ASSERT_TRUE(standIn.WaitFor("dblclk area"));
@@ -741,7 +799,7 @@ struct OtherCase {
 class AnotherProgram : public testing::TestWithParam<OtherCase> {};
 
 TEST_P(AnotherProgram, GetsTheDoubleClickAndNoPropertyWindowIsFound) {
-    LumitelSession lumitel = StartLumitel();
+    LumitelSession lumitel = StartLumitel("Deadline=1500");
     // Left of the main dialog, which the screen centres.
     OtherProgram other({40, 560});
     MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
@@ -784,6 +842,189 @@ INSTANTIATE_TEST_SUITE_P(Placement, AnotherProgram,
                              return info.param.name;
                          });
 
+// ------------------------------------------------------------ a slow editor
+
+// Every delay the stand-in has, each within the deadline: the run waits for
+// each step and the dialog keeps answering throughout.
+TEST(Placement, SlowEditorIsWaitedForAndTheDialogKeepsAnswering) {
+    LumitelSession lumitel = StartLumitel();
+    StandIn standIn({"--properties-delay", "1200", "--children-delay", "300", "--delete-delay",
+                     "300", "--add-ir-delay", "1200", "--define-delay", "600", "--paste-delay",
+                     "600"});
+    const std::string code = MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    AnswerWatch watch(lumitel.Dialog());
+    const std::optional<MessageBoxSeen> box = PlaceOverArea(lumitel, standIn);
+    watch.Stop();
+    ASSERT_TRUE(box);
+    ExpectOutcome(*box, "Code set!", "information");
+    ASSERT_TRUE(standIn.WaitFor("properties-ok"));
+    ASSERT_TRUE(standIn.Settle());
+    EXPECT_EQ(standIn.Placed(),
+              FullPlacement(standIn.AreaDoubleClick(standIn.AreaCenter()), 2, 2, true, code));
+    EXPECT_EQ(standIn.Count("delete-while-disabled"), 0);
+    EXPECT_GT(watch.Asked(), 40) << "asked every 50 ms through a run of several seconds";
+    EXPECT_FALSE(watch.Unanswered());
+    EXPECT_LE(watch.LongestMs(), 250) << "the dialog answered late";
+    std::printf("longest answer of the dialog during the run: %.1f ms (%d asked)\n",
+                watch.LongestMs(), watch.Asked());
+    CloseMessageBox(box->window);
+}
+
+// Each step later than the deadline: that step's text, and nothing posted
+// after it, even once the editor has caught up.
+struct TooSlowCase {
+    const char* name;
+    const char* option;
+    const char* message;
+    const char* lastStep;                // the last step of the run the stand-in records
+    std::vector<std::string> lateSteps;  // what the editor does late, on its own
+};
+
+class TooSlow : public testing::TestWithParam<TooSlowCase> {};
+
+TEST_P(TooSlow, EndsWithThatStepsTextAndPostsNothingMore) {
+    const TooSlowCase& c = GetParam();
+    constexpr int Delay = 1500;
+    LumitelSession lumitel = StartLumitel("Deadline=600");
+    StandIn standIn({c.option, std::to_string(Delay)});
+    const std::string code = MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    const std::optional<MessageBoxSeen> box = PlaceOverArea(lumitel, standIn);
+    ASSERT_TRUE(box);
+    ExpectOutcome(*box, c.message, "error");
+    Sleep(Delay + 300);  // the editor catches up
+    ASSERT_TRUE(standIn.Settle());
+    std::vector<std::string> expected = UpTo(
+        FullPlacement(standIn.AreaDoubleClick(standIn.AreaCenter()), 2, 2, true, code), c.lastStep);
+    for (std::string step : c.lateSteps) {
+        if (step == "paste") step += " " + Hex(code);
+        expected.push_back(step);
+    }
+    EXPECT_EQ(standIn.Placed(), expected);
+    CloseMessageBox(box->window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placement, TooSlow,
+    testing::Values(
+        TooSlowCase{"Properties",
+                    "--properties-delay",
+                    "No Property Window available!",
+                    "dblclk",
+                    {"properties-open 2"}},
+        TooSlowCase{"PropertiesChildren",
+                    "--children-delay",
+                    "No Property Add Window available!",
+                    "properties-open",
+                    {}},
+        TooSlowCase{"Delete",
+                    "--delete-delay",
+                    "ProntoEdit did not take the 'Delete' click in time!",
+                    "dblclk",
+                    {"properties-open 2", "delete-click 1"}},
+        TooSlowCase{
+            "AddIr", "--add-ir-delay", "No 'Add IR' button available!", "set-ir", {"add-ir-open"}},
+        TooSlowCase{"Define",
+                    "--define-delay",
+                    "No 'Define RC5/6' button available!",
+                    "click-1004",
+                    {"define-open"}},
+        TooSlowCase{"Paste",
+                    "--paste-delay",
+                    "The code did not arrive in the code field (1276) of 'Add IR'!",
+                    "click-1005",
+                    {"paste"}}),
+    [](const testing::TestParamInfo<TooSlowCase>& info) { return info.param.name; });
+
+// ------------------------------------------------------------ closing, and Lumitel itself
+
+struct CloseCase {
+    const char* name;
+    bool closeButton;  // else Alt+F4
+};
+
+class CloseDuringARun : public testing::TestWithParam<CloseCase> {};
+
+TEST_P(CloseDuringARun, EndsTheRunAndTheProgram) {
+    LumitelSession lumitel = StartLumitel();
+    StandIn standIn({"--properties-delay", "1500"});
+    MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    ASSERT_TRUE(PressF5(standIn.AreaCenter(), standIn.Main()));
+    ASSERT_TRUE(standIn.WaitFor("dblclk area"));
+    const std::uintptr_t xWindow = XWindowOf(lumitel.Dialog());
+    ASSERT_NE(xWindow, 0u);
+    if (GetParam().closeButton) {
+        RECT button;
+        GetWindowRect(lumitel.Item(1007), &button);
+        ASSERT_TRUE(RunUnixCommand("xdotool mousemove " +
+                                   std::to_string((button.left + button.right) / 2) + " " +
+                                   std::to_string((button.top + button.bottom) / 2) + " click 1"));
+    } else {
+        ASSERT_TRUE(RunUnixCommand("xdotool windowfocus --sync " + std::to_string(xWindow) +
+                                   " key --clearmodifiers alt+F4"));
+    }
+    EXPECT_TRUE(lumitel.WaitForExit(3000)) << "the program ends during the run";
+    EXPECT_EQ(lumitel.ExitCode(), 0u);
+    ASSERT_TRUE(standIn.WaitFor("properties-open"));
+    Sleep(500);  // time enough for a run that went on to click "Delete"
+    ASSERT_TRUE(standIn.Settle());
+    EXPECT_EQ(standIn.Placed(),
+              (std::vector<std::string>{standIn.AreaDoubleClick(standIn.AreaCenter()),
+                                        "properties-open 2"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Placement, CloseDuringARun,
+                         testing::Values(CloseCase{"CloseButton", true}, CloseCase{"AltF4", false}),
+                         [](const testing::TestParamInfo<CloseCase>& info) {
+                             return info.param.name;
+                         });
+
+// F5 over Lumitel's own buttons: nothing is clicked; over "NG" the code
+// stays, over Close the program stays.
+TEST(Placement, OverLumitelItselfIsRefused) {
+    LumitelSession lumitel = StartLumitel();
+    const std::string code = MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    const std::string summary = lumitel.Text(1004);
+    for (int button : {GenerateNg, 1007}) {
+        SCOPED_TRACE(button);
+        RECT place;
+        GetWindowRect(lumitel.Item(button), &place);
+        const POINT middle{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+        ASSERT_TRUE(PressF5(middle, lumitel.Dialog()));
+        const std::optional<MessageBoxSeen> box = WaitForMessageBox(lumitel.Dialog(), 10000);
+        ASSERT_TRUE(box);
+        ExpectOutcome(*box,
+                      "The mouse pointer is over Lumitel itself. Nothing was clicked: point at a "
+                      "ProntoEdit button and press F5 again.",
+                      "error");
+        CloseMessageBox(box->window);
+        Sleep(200);
+        EXPECT_TRUE(lumitel.Running());
+        EXPECT_EQ(lumitel.Text(CodeBox), code);
+        EXPECT_EQ(lumitel.Text(1004), summary);
+    }
+}
+
+// Another program holds the clipboard open: the copy cannot be checked, so
+// nothing is clicked.
+TEST(Placement, ClipboardThatCannotBeFilledTouchesNothing) {
+    LumitelSession lumitel = StartLumitel("Deadline=600");
+    StandIn standIn;
+    MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    ASSERT_TRUE(SetClipboardText("what the clipboard held before"));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    const std::optional<MessageBoxSeen> box = PlaceOverArea(lumitel, standIn);
+    CloseClipboard();
+    ASSERT_TRUE(box);
+    ExpectOutcome(*box,
+                  "The code could not be put on the clipboard. Nothing was clicked; please try "
+                  "again.",
+                  "error");
+    ASSERT_TRUE(standIn.Settle());
+    EXPECT_EQ(standIn.Placed(), std::vector<std::string>{}) << "no double-click, no click";
+    EXPECT_EQ(ClipboardText(), "what the clipboard held before");
+    CloseMessageBox(box->window);
+}
+
 // ------------------------------------------------------------ figures
 
 double Median(std::vector<double> values) {
@@ -791,60 +1032,82 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The stand-in's delays in the slow runs, and what of them lies on a run's
+// way: each window's delay, each window's children, each "Delete" click.
+constexpr int SlowProperties = 400, SlowChildren = 100, SlowDelete = 200, SlowAddIr = 400,
+              SlowDefine = 200, SlowPaste = 200;
+
 // Runs from WM_PLACE_CODE (posted as the hook posts it) to the "Code set!"
-// box on the screen, and what of that lies beyond the fixed pauses.
+// box on the screen, into the quick stand-in and into a slow one (less its
+// own delays), and the longest the dialog took to answer meanwhile.
 TEST(Timing, SuccessfulRuns) {
     const int runs = Placement().timingRuns;
     if (runs == 0) GTEST_SKIP() << "no --timing-runs";
-    LumitelSession lumitel = StartLumitel();
-    StandIn standIn;
-    MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
-    const POINT area = standIn.AreaCenter();
-    ASSERT_TRUE(RunUnixCommand("xdotool mousemove " + std::to_string(area.x) + " " +
-                               std::to_string(area.y)));
-    std::vector<double> totals, beyond;
-    for (int run = 1; run <= runs; ++run) {
-        const std::size_t first = standIn.Events().size();
-        const double posted = NowMs();
-        PostMessageA(lumitel.Dialog(), WM_PLACE_CODE, 0, 0);
-        HWND box = nullptr;
-        while ((box = FindMessageBox(lumitel.Dialog())) == nullptr && NowMs() - posted < 15000) {
-            Sleep(1);
+    double longestAnswer = 0;
+    for (const bool slow : {false, true}) {
+        LumitelSession lumitel = StartLumitel();
+        std::vector<std::string> options;
+        if (slow) {
+            options = {"--properties-delay", std::to_string(SlowProperties),
+                       "--children-delay",   std::to_string(SlowChildren),
+                       "--delete-delay",     std::to_string(SlowDelete),
+                       "--add-ir-delay",     std::to_string(SlowAddIr),
+                       "--define-delay",     std::to_string(SlowDefine),
+                       "--paste-delay",      std::to_string(SlowPaste)};
         }
-        const double total = NowMs() - posted;
-        ASSERT_NE(box, nullptr);
-        ASSERT_EQ(WindowText(GetDlgItem(box, MessageBoxText)), "Code set!");
-        ASSERT_TRUE(standIn.WaitFor("properties-ok", run));
-        ASSERT_TRUE(standIn.Settle());
-        const std::vector<Event> all = standIn.Events();
-        const std::vector<Event> events(all.begin() + static_cast<std::ptrdiff_t>(first),
-                                        all.end());
-        auto timeOf = [&](const std::string& prefix) {
-            for (const Event& event : events) {
-                if (event.text.starts_with(prefix)) return static_cast<double>(event.ms);
+        StandIn standIn(options);
+        MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+        const POINT area = standIn.AreaCenter();
+        ASSERT_TRUE(RunUnixCommand("xdotool mousemove " + std::to_string(area.x) + " " +
+                                   std::to_string(area.y)));
+        std::vector<double> totals, beyond;
+        for (int run = 1; run <= runs; ++run) {
+            const std::size_t first = standIn.Events().size();
+            AnswerWatch watch(lumitel.Dialog());
+            Sleep(60);  // the watch under way
+            const double posted = NowMs();
+            PostMessageA(lumitel.Dialog(), WM_PLACE_CODE, 0, 0);
+            HWND box = nullptr;
+            while ((box = FindMessageBox(lumitel.Dialog())) == nullptr &&
+                   NowMs() - posted < 15000) {
+                Sleep(1);
             }
-            return -1.0;
-        };
-        const auto deletes = std::count_if(events.begin(), events.end(), [](const Event& e) {
-            return e.text.starts_with("delete-click");
-        });
-        // Each dialog is found after a whole number of polls.
-        const double addIrPolls = std::round((timeOf("click-1004") - timeOf("set-ir")) / 500);
-        const double definePolls = std::round((timeOf("define-ok") - timeOf("click-1004")) / 500);
-        const double pauses = PropertiesDelayMs + static_cast<double>(deletes) * DeleteIntervalMs +
-                              (addIrPolls + definePolls) * PollIntervalMs + FinalDelayMs;
-        totals.push_back(total);
-        beyond.push_back(total - pauses);
-        std::printf(
-            "run %d: %.1f ms, pauses %.0f ms (%d Delete clicks, %.0f + %.0f polls), "
-            "beyond them %.1f ms\n",
-            run, total, pauses, static_cast<int>(deletes), addIrPolls, definePolls, total - pauses);
-        CloseMessageBox(box);
+            const double total = NowMs() - posted;
+            watch.Stop();
+            ASSERT_NE(box, nullptr);
+            ASSERT_EQ(WindowText(GetDlgItem(box, MessageBoxText)), "Code set!");
+            ASSERT_TRUE(standIn.WaitFor("properties-ok", run));
+            ASSERT_TRUE(standIn.Settle());
+            const std::vector<Event> all = standIn.Events();
+            const auto deletes =
+                std::count_if(all.begin() + static_cast<std::ptrdiff_t>(first), all.end(),
+                              [](const Event& e) { return e.text.starts_with("delete-click"); });
+            const double delays = slow ? SlowProperties + 3 * SlowChildren +
+                                             static_cast<double>(deletes) * SlowDelete + SlowAddIr +
+                                             SlowDefine + SlowPaste
+                                       : 0;
+            totals.push_back(total);
+            beyond.push_back(total - delays);
+            longestAnswer = std::max(longestAnswer, watch.LongestMs());
+            std::printf(
+                "run %d (%s stand-in): %.1f ms, its delays %.0f ms (%d Delete clicks), beyond "
+                "them %.1f ms; longest answer of the dialog %.1f ms\n",
+                run, slow ? "slow" : "quick", total, delays, static_cast<int>(deletes),
+                total - delays, watch.LongestMs());
+            CloseMessageBox(box);
+        }
+        if (slow) {
+            std::printf(
+                "placement: slow stand-in, %d runs, median %.1f ms; beyond its delays median "
+                "%.1f ms, max %.1f ms\n",
+                runs, Median(totals), Median(beyond),
+                *std::max_element(beyond.begin(), beyond.end()));
+        } else {
+            std::printf("placement: quick stand-in, %d runs, median %.1f ms, max %.1f ms\n", runs,
+                        Median(totals), *std::max_element(totals.begin(), totals.end()));
+        }
     }
-    std::printf(
-        "placement: %d successful runs, median %.1f ms; beyond the fixed pauses median "
-        "%.1f ms, max %.1f ms\n",
-        runs, Median(totals), Median(beyond), *std::max_element(beyond.begin(), beyond.end()));
+    std::printf("placement: longest answer of the dialog during a run %.1f ms\n", longestAnswer);
 }
 
 // ------------------------------------------------------------ screenshot

@@ -23,6 +23,12 @@ constexpr WORD kIdDelete = 2002;
 
 constexpr UINT_PTR kTimerAddIr = 1;
 constexpr UINT_PTR kTimerLifetime = 2;
+constexpr UINT_PTR kTimerProperties = 3;
+constexpr UINT_PTR kTimerDefine = 4;
+constexpr UINT_PTR kTimerPropertiesChildren = 5;
+constexpr UINT_PTR kTimerAddIrChildren = 6;
+constexpr UINT_PTR kTimerDefineChildren = 7;
+constexpr UINT_PTR kTimerPaste = 8;
 
 constexpr char kMainClass[] = "ProntoEditStandIn";
 constexpr char kAreaClass[] = "ProntoEditStandInButton";
@@ -32,6 +38,11 @@ struct Options {
     std::string propertiesTitle = "Button Properties";
     int irCodes = 2;
     int addIrDelayMs = 0;
+    int propertiesDelayMs = 0;
+    int defineDelayMs = 0;
+    int childrenDelayMs = 0;
+    int deleteDelayMs = 0;
+    int pasteDelayMs = 0;
     int lifetimeS = 120;
     POINT position{40, 40};
     bool addIrNever = false;
@@ -97,6 +108,16 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
             if (!value(0, 1000, options.irCodes)) return "bad --ir-codes";
         } else if (arg == "--add-ir-delay") {
             if (!value(0, 600000, options.addIrDelayMs)) return "bad --add-ir-delay";
+        } else if (arg == "--properties-delay") {
+            if (!value(0, 600000, options.propertiesDelayMs)) return "bad --properties-delay";
+        } else if (arg == "--define-delay") {
+            if (!value(0, 600000, options.defineDelayMs)) return "bad --define-delay";
+        } else if (arg == "--children-delay") {
+            if (!value(0, 600000, options.childrenDelayMs)) return "bad --children-delay";
+        } else if (arg == "--delete-delay") {
+            if (!value(0, 600000, options.deleteDelayMs)) return "bad --delete-delay";
+        } else if (arg == "--paste-delay") {
+            if (!value(0, 600000, options.pasteDelayMs)) return "bad --paste-delay";
         } else if (arg == "--lifetime") {
             if (!value(0, 86400, options.lifetimeS)) return "bad --lifetime";
         } else if (arg == "--position") {
@@ -217,6 +238,29 @@ private:
 constexpr DWORD kTopLevelDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME;
 constexpr DWORD kPushButton = BS_PUSHBUTTON | WS_TABSTOP;
 
+// A control of a dialog: in its template, or made later (--children-delay).
+struct Control {
+    WORD id;
+    WORD classAtom;
+    DWORD style;
+    short x, y, cx, cy;
+    std::string text;
+};
+using Controls = std::vector<Control>;
+
+void AddLater(HWND dialog, HINSTANCE instance, const Controls& controls) {
+    for (const Control& control : controls) {
+        RECT place{control.x, control.y, control.x + control.cx, control.y + control.cy};
+        MapDialogRect(dialog, &place);
+        HWND window = CreateWindowExA(
+            0, control.classAtom == DialogTemplate::kButton ? "Button" : "Edit",
+            control.text.c_str(), control.style | WS_CHILD | WS_VISIBLE, place.left, place.top,
+            place.right - place.left, place.bottom - place.top, dialog,
+            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)), instance, nullptr);
+        SendMessageA(window, WM_SETFONT, SendMessageA(dialog, WM_GETFONT, 0, 0), FALSE);
+    }
+}
+
 class Editor {
 public:
     Editor(const Options& options, Record& record)
@@ -237,10 +281,17 @@ private:
 
     void RecordDoubleClick(const char* where, LPARAM lParam);
     HWND OpenDialog(const DialogTemplate& dialogTemplate, HWND owner, int offset);
+    // A top-level dialog with `controls`; with a children delay it opens
+    // without them, and they follow on `childrenTimer`.
+    HWND OpenWithControls(short cx, short cy, const Controls& controls, HWND owner, int offset,
+                          UINT_PTR childrenTimer);
     void Publish(HWND dialog, const std::string& title, const std::string& event);
     void OpenProperties();
+    void AddPropertiesChildren();
     void OpenAddIr();
+    void AddIrChildrenReady();
     void OpenDefine();
+    void OnTimer(UINT_PTR timer);
     void OnDelete();
     void OnSetIr();
     void OnAddIrOk();
@@ -260,6 +311,11 @@ private:
     int m_storedCodes;
     int m_deleteClicks = 0;
     bool m_addIrPending = false;
+    bool m_propertiesPending = false;
+    bool m_definePending = false;
+    bool m_pasting = false;  // a late paste is being let through
+    HWND m_lateEdit = nullptr;
+    Controls m_pendingProperties, m_pendingAddIr, m_pendingDefine;
 };
 
 Editor* EditorOf(HWND window, int index) {
@@ -331,11 +387,10 @@ LRESULT Editor::OnMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
             return 0;
         case WM_TIMER:
             KillTimer(window, wParam);
-            if (wParam == kTimerAddIr) {
-                m_addIrPending = false;
-                OpenAddIr();
-            } else if (wParam == kTimerLifetime) {
+            if (wParam == kTimerLifetime) {
                 DestroyWindow(window);
+            } else {
+                OnTimer(wParam);
             }
             return 0;
         case WM_DESTROY:
@@ -349,7 +404,13 @@ LRESULT Editor::OnAreaMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
     switch (message) {
         case WM_LBUTTONDBLCLK:
             RecordDoubleClick("area", lParam);
-            OpenProperties();
+            if (m_properties || m_propertiesPending) return 0;
+            if (m_options.propertiesDelayMs > 0) {
+                m_propertiesPending = true;
+                SetTimer(m_main, kTimerProperties, m_options.propertiesDelayMs, nullptr);
+            } else {
+                OpenProperties();
+            }
             return 0;
         case WM_PAINT: {
             PAINTSTRUCT paint;
@@ -397,6 +458,11 @@ INT_PTR CALLBACK Editor::DialogProc(HWND window, UINT message, WPARAM wParam, LP
 // Sees the paste arrive, so that a test can tell a late paste from a lost one.
 LRESULT CALLBACK Editor::CodeEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Editor* editor = EditorOf(window, GWLP_USERDATA);
+    if (message == WM_PASTE && editor->m_options.pasteDelayMs > 0 && !editor->m_pasting) {
+        editor->m_lateEdit = window;
+        SetTimer(editor->m_main, kTimerPaste, editor->m_options.pasteDelayMs, nullptr);
+        return 0;
+    }
     LRESULT result = CallWindowProcA(editor->m_editProc, window, message, wParam, lParam);
     if (message == WM_PASTE) {
         Walled([&] { editor->m_record.Line("paste " + Hex(WindowText(window))); });
@@ -422,15 +488,77 @@ void Editor::Publish(HWND dialog, const std::string& title, const std::string& e
     m_record.Line(event);
 }
 
+HWND Editor::OpenWithControls(short cx, short cy, const Controls& controls, HWND owner, int offset,
+                              UINT_PTR childrenTimer) {
+    DialogTemplate dialogTemplate(kTopLevelDialog, cx, cy);
+    const bool later = m_options.childrenDelayMs > 0;
+    if (!later) {
+        for (const Control& c : controls) {
+            dialogTemplate.Add(c.id, c.classAtom, c.style, c.x, c.y, c.cx, c.cy, c.text);
+        }
+    }
+    HWND dialog = OpenDialog(dialogTemplate, owner, offset);
+    if (later) SetTimer(m_main, childrenTimer, m_options.childrenDelayMs, nullptr);
+    return dialog;
+}
+
+void Editor::OnTimer(UINT_PTR timer) {
+    switch (timer) {
+        case kTimerAddIr:
+            m_addIrPending = false;
+            OpenAddIr();
+            break;
+        case kTimerProperties:
+            m_propertiesPending = false;
+            OpenProperties();
+            break;
+        case kTimerDefine:
+            m_definePending = false;
+            OpenDefine();
+            break;
+        case kTimerPropertiesChildren:
+            if (m_properties) AddPropertiesChildren();
+            break;
+        case kTimerAddIrChildren:
+            if (m_addIr) {
+                AddLater(m_addIr, m_instance, m_pendingAddIr);
+                AddIrChildrenReady();
+            }
+            break;
+        case kTimerDefineChildren:
+            if (m_define) AddLater(m_define, m_instance, m_pendingDefine);
+            break;
+        case kTimerPaste:
+            if (IsWindow(m_lateEdit)) {
+                m_pasting = true;
+                SendMessageA(m_lateEdit, WM_PASTE, 0, 0);
+                m_pasting = false;
+            }
+            break;
+    }
+}
+
 void Editor::OpenProperties() {
     if (m_properties) return;
-    DialogTemplate properties(kTopLevelDialog, 220, 120);
+    m_pendingProperties.clear();
     if (!m_options.noPropertiesOk)
-        properties.Add(IDOK, DialogTemplate::kButton, kPushButton, 160, 100, 50, 14, "OK");
-    m_properties = OpenDialog(properties, m_main, 0);
-
+        m_pendingProperties.push_back(
+            {IDOK, DialogTemplate::kButton, kPushButton, 160, 100, 50, 14, "OK"});
+    m_properties =
+        OpenWithControls(220, 120, m_pendingProperties, m_main, 0, kTimerPropertiesChildren);
     m_deleteClicks = 0;
     m_delete = nullptr;
+    if (m_options.childrenDelayMs > 0) {
+        Publish(m_properties, m_options.propertiesTitle,
+                "properties-open " + std::to_string(m_storedCodes));
+    } else {
+        AddPropertiesChildren();
+    }
+}
+
+// Its page and, when they came later, its own controls.
+void Editor::AddPropertiesChildren() {
+    if (m_options.childrenDelayMs > 0) AddLater(m_properties, m_instance, m_pendingProperties);
     if (!m_options.noPage) {
         // A page of a property sheet: a caption-less child dialog.
         DialogTemplate page(WS_CHILD | WS_VISIBLE | DS_CONTROL, 200, 80);
@@ -444,8 +572,10 @@ void Editor::OpenProperties() {
         bool deletable = m_storedCodes > 0 && !m_options.deleteDisabled;
         if (m_delete) EnableWindow(m_delete, deletable);
     }
-    Publish(m_properties, m_options.propertiesTitle,
-            "properties-open " + std::to_string(m_storedCodes));
+    if (m_options.childrenDelayMs == 0) {
+        Publish(m_properties, m_options.propertiesTitle,
+                "properties-open " + std::to_string(m_storedCodes));
+    }
 }
 
 void Editor::OnSetIr() {
@@ -460,34 +590,44 @@ void Editor::OnSetIr() {
 }
 
 void Editor::OpenAddIr() {
-    DialogTemplate addIr(kTopLevelDialog, 240, 130);
+    m_pendingAddIr.clear();
     if (!m_options.no1004)
-        addIr.Add(kIdRc56Control, DialogTemplate::kButton, kPushButton, 10, 10, 60, 14, "RC5/6...");
+        m_pendingAddIr.push_back(
+            {kIdRc56Control, DialogTemplate::kButton, kPushButton, 10, 10, 60, 14, "RC5/6..."});
     if (!m_options.no1005)
-        addIr.Add(kIdSecondControl, DialogTemplate::kButton, kPushButton, 80, 10, 60, 14, "1005");
+        m_pendingAddIr.push_back(
+            {kIdSecondControl, DialogTemplate::kButton, kPushButton, 80, 10, 60, 14, "1005"});
     if (!m_options.no1276) {
-        addIr.Add(
-            kIdCodeEdit, DialogTemplate::kEdit,
-            ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 10,
-            30, 220, 70, "");
+        m_pendingAddIr.push_back(
+            {kIdCodeEdit, DialogTemplate::kEdit,
+             ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
+             10, 30, 220, 70, ""});
     }
     if (!m_options.noAddIrOk)
-        addIr.Add(IDOK, DialogTemplate::kButton, kPushButton, 180, 108, 50, 14, "OK");
-    m_addIr = OpenDialog(addIr, m_properties ? m_properties : m_main, 30);
+        m_pendingAddIr.push_back(
+            {IDOK, DialogTemplate::kButton, kPushButton, 180, 108, 50, 14, "OK"});
+    m_addIr = OpenWithControls(240, 130, m_pendingAddIr, m_properties ? m_properties : m_main, 30,
+                               kTimerAddIrChildren);
+    if (m_options.childrenDelayMs == 0) AddIrChildrenReady();
+    Publish(m_addIr, "Add IR", "add-ir-open");
+}
+
+// The paste is seen through the code field's own procedure.
+void Editor::AddIrChildrenReady() {
     if (HWND edit = GetDlgItem(m_addIr, kIdCodeEdit)) {
         SetWindowLongPtrA(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         m_editProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CodeEditProc)));
     }
-    Publish(m_addIr, "Add IR", "add-ir-open");
 }
 
 void Editor::OpenDefine() {
     if (m_define) return;
-    DialogTemplate define(kTopLevelDialog, 160, 60);
+    m_pendingDefine.clear();
     if (!m_options.noDefineOk)
-        define.Add(IDOK, DialogTemplate::kButton, kPushButton, 100, 40, 50, 14, "OK");
-    m_define = OpenDialog(define, m_addIr, 60);
+        m_pendingDefine.push_back(
+            {IDOK, DialogTemplate::kButton, kPushButton, 100, 40, 50, 14, "OK"});
+    m_define = OpenWithControls(160, 60, m_pendingDefine, m_addIr, 60, kTimerDefineChildren);
     Publish(m_define, "Define RC5/6 Code", "define-open");
 }
 
@@ -496,6 +636,8 @@ void Editor::OnDelete() {
         m_record.Line("delete-while-disabled");
         return;
     }
+    // A busy editor: its thread takes no message meanwhile.
+    if (m_options.deleteDelayMs > 0) Sleep(static_cast<DWORD>(m_options.deleteDelayMs));
     ++m_deleteClicks;
     if (m_storedCodes > 0) --m_storedCodes;
     m_record.Line("delete-click " + std::to_string(m_deleteClicks));
@@ -532,7 +674,13 @@ void Editor::OnCommand(HWND dialog, WORD id) {
         OnSetIr();
     } else if (dialog == m_addIr && id == kIdRc56Control) {
         m_record.Line("click-1004");
-        if (!m_options.defineNever) OpenDefine();
+        if (m_options.defineNever || m_define || m_definePending) return;
+        if (m_options.defineDelayMs > 0) {
+            m_definePending = true;
+            SetTimer(m_main, kTimerDefine, m_options.defineDelayMs, nullptr);
+        } else {
+            OpenDefine();
+        }
     } else if (dialog == m_addIr && id == kIdSecondControl) {
         m_record.Line("click-1005");
     } else if (dialog == m_addIr && id == IDOK) {
