@@ -400,6 +400,60 @@ TEST(ProntoEditStandIn, AddIrComesAfterItsDelay) {
     EXPECT_GE(standIn.TimeOf("add-ir-open") - standIn.TimeOf("set-ir"), 3000);
 }
 
+// A slow editor: "Button Properties" late, every window's children later
+// than the window, a "Delete" that keeps its thread busy, a late paste.
+TEST(ProntoEditStandIn, SlowModesComeLateButComplete) {
+    StandIn standIn({"--properties-delay", "700", "--children-delay", "600", "--delete-delay",
+                     "500", "--paste-delay", "400"});
+    DoubleClickAt(standIn.AreaCenter());
+    ASSERT_TRUE(standIn.WaitFor("dblclk area"));
+    Pump(300);
+    EXPECT_FALSE(FindTitleContaining("Button Properties")) << "opened before its delay";
+    HWND window = nullptr;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (window = FindTitleContaining("Button Properties")); }, 2000));
+    ASSERT_TRUE(standIn.WaitFor("properties-open"));
+    EXPECT_GE(standIn.TimeOf("properties-open") - standIn.TimeOf("dblclk area"), 700);
+    EXPECT_FALSE(FindWindowExA(window, nullptr, "#32770", "")) << "the page came with the window";
+    EXPECT_FALSE(GetDlgItem(window, IDOK));
+    HWND page = nullptr, deleteButton = nullptr, setIr = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            page = FindWindowExA(window, nullptr, "#32770", "");
+            deleteButton = FindWindowExA(page, nullptr, "Button", "Delete");
+            setIr = FindWindowExA(page, nullptr, "Button", "Set IR");
+            return page && deleteButton && setIr;
+        },
+        2000));
+    EXPECT_TRUE(GetDlgItem(window, IDOK));
+
+    // Busy with the click: no answer until it has taken effect.
+    Click(deleteButton);
+    Pump(100);
+    DWORD_PTR result = 0;
+    EXPECT_FALSE(SendMessageTimeoutA(deleteButton, WM_NULL, 0, 0, SMTO_BLOCK, 100, &result));
+    EXPECT_TRUE(SendMessageTimeoutA(deleteButton, WM_NULL, 0, 0, SMTO_BLOCK, 2000, &result));
+    EXPECT_EQ(standIn.Find("delete-click"), "delete-click 1");
+
+    Click(setIr);
+    HWND addIr = WaitForDialog("Add IR");
+    ASSERT_TRUE(addIr);
+    EXPECT_FALSE(GetDlgItem(addIr, kIdCodeEdit)) << "the code field came with the window";
+    // Made one after the other; OK is the last.
+    ASSERT_TRUE(WaitUntil([&] { return GetDlgItem(addIr, IDOK) != nullptr; }, 2000));
+    HWND edit = GetDlgItem(addIr, kIdCodeEdit);
+    EXPECT_TRUE(edit && GetDlgItem(addIr, kIdRc56Control) && GetDlgItem(addIr, kIdSecondControl));
+
+    const ClipboardSource source("0000 006D late");
+    PostMessageA(edit, EM_SETSEL, 0, -1);
+    PostMessageA(edit, WM_PASTE, 0, 0);
+    const auto posted = Clock::now();
+    ASSERT_TRUE(standIn.WaitFor("paste ", 3000));
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - posted).count(),
+              350);
+    EXPECT_EQ(standIn.Find("paste "), "paste " + Hex("0000 006D late"));
+}
+
 TEST(ProntoEditStandIn, AddIrThatNeverComes) {
     StandIn standIn({"--add-ir-never"});
     Properties properties = OpenProperties(standIn);
