@@ -546,10 +546,14 @@ TEST_P(Success, CodeSetByteForByte) {
         ASSERT_EQ(code, EditedCode());
     }
 
+    AnswerWatch watch(lumitel.Dialog());
     const double pressed = NowMs();
     const std::optional<MessageBoxSeen> box = PlaceOverArea(lumitel, standIn);
     ASSERT_TRUE(box) << "no message box";
     const double shown = NowMs();
+    watch.Stop();
+    // Also through the pauses of Pacing=fixed.
+    EXPECT_LE(watch.LongestMs(), 250) << "the dialog answered late";
     ExpectOutcome(*box, "Code set!", "information");
     // The paste may come late (the clipboard asks our process), never lost.
     ASSERT_TRUE(standIn.WaitFor("properties-ok"));
