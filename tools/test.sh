@@ -49,7 +49,7 @@ bash tools/lint.sh
 
 echo "== benchmark: start-up to the visible dialog under Wine"
 tests/bench/startup_bench.sh 15
-echo "== benchmark: F5 placement under Wine, the run and what lies beyond its fixed pauses"
+echo "== benchmark: F5 placement under Wine, quick and slow stand-in, and the dialog's answers meanwhile"
 tests/bench/placement_bench.sh 5
 echo "== benchmark: code generation"
 build/native/tests/bench/lumitel_core_bench --benchmark_repetitions=5 \

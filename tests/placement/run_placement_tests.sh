@@ -3,8 +3,8 @@
 # arguments file that the build writes (placement-driver-arguments).
 #   tests ARGS-FILE PNG:  every test; PNG: the stand-in and the dialog after a
 #                         placement, the picture in the README
-#   timing ARGS-FILE N:   N successful runs timed, with the part beyond the
-#                         fixed pauses
+#   timing ARGS-FILE N:   N successful runs timed into the quick stand-in and
+#                         N into a slow one, and the dialog's answers meanwhile
 set -euo pipefail
 mode=${1:-} arguments=${2:-} option=${3:-}
 run=${LUMITEL_WINE_RUN:?set by CTest or the caller}
