@@ -322,13 +322,16 @@ void AddEtsCommand(CLI::App& app, int& exitCode) {
                   "Print the table of datapoint types and the EIS types that send them, and stop");
     ets->add_option("--values", args->values,
                     "Values for a datapoint type without one-bit words, e.g. "
-                    "--values 5.001=0,50,100 --values 9.001=19,21.5 (a main type alone: 9=...)");
+                    "--values 5.001=0,50,100 --values 9.001=19,21.5 (a main type alone: 9=...)")
+        ->allow_extra_args(false);
     ets->add_option("--match", args->match,
                     "Only group addresses whose name, or whose main or middle group's name, holds "
-                    "TEXT (case ignored); repeatable");
+                    "TEXT (case ignored); repeatable")
+        ->allow_extra_args(false);
     ets->add_option("--range", args->range,
                     "Only group addresses in this main group, main/middle group or address, e.g. "
-                    "1/2; repeatable");
+                    "1/2; repeatable")
+        ->allow_extra_args(false);
     ets->add_option("FILE", args->file,
                     "The export: CSV (1/1, 3/1 or 3/3; ; , or tab) or XML; - for stdin");
     ets->footer(

@@ -116,9 +116,9 @@ private:
     }
 
     bool Comment() {
-        Advance(4);
-        std::size_t end = text_.find("--", at_);
+        std::size_t end = text_.find("--", at_ + 4);
         if (end == std::string_view::npos) return Error("a comment that is not closed");
+        Advance(4);
         Advance(end - at_);
         if (!Peek("-->")) return Error("\"--\" inside a comment");
         Advance(3);
@@ -270,10 +270,13 @@ private:
                 if (!Element(element.children.emplace_back(), depth + 1)) return false;
             }
         }
+        const std::size_t endLine = line_, endColumn = column_;
         Advance(2);
         std::string name;
         if (!Name(name)) return false;
         if (name != element.name) {
+            line_ = endLine;  // the message points at the end tag's start
+            column_ = endColumn;
             return Error("</" + name + "> closes <" + element.name + "> of line " +
                          std::to_string(element.line));
         }
