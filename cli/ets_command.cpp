@@ -90,8 +90,9 @@ std::optional<std::vector<ValueList>> ParseValueOptions(const std::vector<std::s
         const std::string dpt = DatapointTypeText(*type);
         const DatapointMapping* mapping = FindDatapointMapping(*type);
         if (mapping == nullptr) {
-            error = "--values " + dpt + ": no EIS type of the list sends DPT " + dpt +
-                    " (lumitel-cli ets --types lists those that do)";
+            error = "--values " + dpt;
+            error += ": no EIS type of the list sends DPT " + dpt;
+            error += " (lumitel-cli ets --types lists those that do)";
             return std::nullopt;
         }
         for (const ValueList& list : lists) {
@@ -197,7 +198,7 @@ struct CodeRow {
 
 int RunTypesTable() {
     Utf8Console console;
-    auto padded = [](std::string text, std::size_t width) {
+    auto padded = [](const std::string& text, std::size_t width) {
         std::size_t length = Utf8Length(text);
         return length >= width ? text + ' ' : text + std::string(width - length, ' ');
     };
@@ -285,14 +286,17 @@ int RunEts(const EtsArguments& args) {
         } else if (oneBit) {
             given = {"0", "1"};
         } else {
-            skip("no values given for DPT " + dpt + " (--values " + dpt + "=LIST)");
+            std::string why = "no values given for DPT " + dpt;
+            why += " (--values " + dpt + "=LIST)";
+            skip(why);
             continue;
         }
         const std::string base = address.name.empty() ? address.addressText : address.name;
         for (const std::string& value : given) {
             std::string word =
                 oneBit ? std::string(value == "1" ? mapping->one : mapping->zero) : value;
-            rows.push_back({names.Take(CleanCodeName(base + ' ' + word)), address.addressText,
+            word.insert(0, base + ' ');
+            rows.push_back({names.Take(CleanCodeName(word)), address.addressText,
                             TypeCodeText(mapping->eisType), value});
         }
     }

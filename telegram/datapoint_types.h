@@ -30,15 +30,15 @@ struct DatapointMapping {
     int main;
     int sub;  // AnySubtype: the main type alone
     std::uint32_t eisType;
+    // For a main-type row: whether a subtype that has no row of its own is
+    // served by it too (where the main type alone decides the bits and the
+    // value is read alike for every subtype).
+    bool coversSubtypes;
     std::string_view meaning;  // English, UTF-8, as the datapoint type's own name
     // One-bit types: the words for the values 0 and 1; empty for the others,
     // whose values are given by the user.
     std::string_view zero;
     std::string_view one;
-    // For a main-type row: whether a subtype that has no row of its own is
-    // served by it too (where the main type alone decides the bits and the
-    // value is read alike for every subtype).
-    bool coversSubtypes;
 };
 
 inline constexpr int AnySubtype = -1;
