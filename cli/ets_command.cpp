@@ -202,7 +202,7 @@ int RunTypesTable() {
         std::size_t length = Utf8Length(text);
         return length >= width ? text + ' ' : text + std::string(width - length, ' ');
     };
-    std::cout << padded("DPT", 7) << padded("EIS type", 33) << padded("Meaning", 42) << "Values\n";
+    std::cout << padded("DPT", 7) << padded("EIS type", 33) << padded("Meaning", 52) << "Values\n";
     for (const DatapointMapping& row : DatapointMappings()) {
         DatapointType type{row.main, std::nullopt};
         if (row.sub != AnySubtype) type.sub = row.sub;
@@ -219,7 +219,7 @@ int RunTypesTable() {
         std::string values =
             row.zero.empty() ? "--values" : std::string(row.zero) + ", " + std::string(row.one);
         std::cout << padded(DatapointTypeText(type), 7) << padded(eisText, 33)
-                  << padded(meaning, 42) << values << '\n';
+                  << padded(meaning, 52) << values << '\n';
     }
     return 0;
 }
