@@ -336,8 +336,10 @@ void AddEtsCommand(CLI::App& app, int& exitCode) {
                     "Only group addresses in this main group, main/middle group or address, e.g. "
                     "1/2; repeatable")
         ->allow_extra_args(false);
-    ets->add_option("FILE", args->file,
-                    "The export: CSV (1/1, 3/1 or 3/3; ; , or tab) or XML; - for stdin");
+    ets->add_option(
+        "FILE", args->file,
+        "The export: CSV (layout 1/1, 3/1 or 3/3, separated by semicolons, commas or tabs) or "
+        "XML; - for stdin");
     ets->footer(
         "One-bit types give both values, named from the datapoint type's meaning (on/off, "
         "up/down...). Group addresses without a datapoint type, with one that no EIS type sends, "
