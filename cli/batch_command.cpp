@@ -1,10 +1,13 @@
 #include <array>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/batch_command.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/csv.h"
@@ -76,18 +79,16 @@ std::optional<Columns> ReadHeader(const std::vector<std::string>& fields, std::s
     return columns;
 }
 
-int RunBatch(const BatchArguments& args) {
+}  // namespace
+
+int RunBatchStream(std::istream& stream, const EncodeOptions& options) {
     std::string error;
-    std::optional<CodeSettings> settings = ResolveCodeSettings(args.options, error);
+    std::optional<CodeSettings> settings = ResolveCodeSettings(options, error);
     if (!settings) {
         std::cerr << "lumitel-cli batch: " << error << '\n';
         return 2;
     }
-    std::optional<std::string> input = ReadInput(args.file);
-    if (!input) {
-        std::cerr << "lumitel-cli batch: cannot read '" << args.file << "'\n";
-        return 2;
-    }
+    const std::optional<std::string> input{std::string(std::istreambuf_iterator<char>(stream), {})};
     auto report = [](std::size_t line, const std::string& what) {
         std::cerr << "lumitel-cli batch: line " << line << ": " << what << '\n';
     };
@@ -182,6 +183,18 @@ int RunBatch(const BatchArguments& args) {
     }
     WriteBinaryStdout(out);
     return bad ? 1 : 0;
+}
+
+namespace {
+
+int RunBatch(const BatchArguments& args) {
+    std::optional<std::string> input = ReadInput(args.file);
+    if (!input) {
+        std::cerr << "lumitel-cli batch: cannot read '" << args.file << "'\n";
+        return 2;
+    }
+    std::istringstream stream(std::move(*input));
+    return RunBatchStream(stream, args.options);
 }
 
 }  // namespace

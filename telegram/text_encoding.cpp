@@ -21,18 +21,27 @@ std::string Windows1252ToUtf8(std::string_view text) {
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
         char32_t point = byte >= 0x80 && byte <= 0x9F ? HighControls[byte - 0x80] : byte;
-        if (point < 0x80) {
-            out += static_cast<char>(point);
-        } else if (point < 0x800) {
-            out += static_cast<char>(0xC0 | point >> 6);
-            out += static_cast<char>(0x80 | (point & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | point >> 12);
-            out += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (point & 0x3F));
-        }
+        AppendUtf8(out, point);
     }
     return out;
+}
+
+void AppendUtf8(std::string& out, char32_t point) {
+    if (point < 0x80) {
+        out += static_cast<char>(point);
+    } else if (point < 0x800) {
+        out += static_cast<char>(0xC0 | point >> 6);
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        out += static_cast<char>(0xE0 | point >> 12);
+        out += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | point >> 18);
+        out += static_cast<char>(0x80 | (point >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    }
 }
 
 std::size_t Utf8Length(std::string_view text) {

@@ -1,0 +1,299 @@
+#include "cli/ets_export.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/code_names.h"
+#include "cli/xml_reader.h"
+
+namespace lumitel::cli {
+namespace {
+
+// One expected group address: name, word, address text, datapoint types
+// (joined by '|'), range names (joined by '|'), line.
+struct Expected {
+    std::string name;
+    std::uint16_t address;
+    std::string addressText;
+    std::string types;
+    std::string ranges;
+    std::size_t line;
+};
+
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : "|") + part;
+    return text;
+}
+
+void ExpectAddresses(std::string_view bytes, std::string_view layout, std::string_view encoding,
+                     const std::vector<Expected>& want) {
+    std::string error;
+    std::optional<EtsExport> got = ReadEtsExport(bytes, error);
+    ASSERT_TRUE(got) << error;
+    EXPECT_EQ(got->layout, layout);
+    EXPECT_EQ(got->encoding, encoding);
+    ASSERT_EQ(got->addresses.size(), want.size()) << layout;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const EtsGroupAddress& a = got->addresses[i];
+        EXPECT_EQ(a.name, want[i].name) << layout << " #" << i;
+        EXPECT_EQ(a.address, want[i].address) << layout << " #" << i;
+        EXPECT_EQ(a.addressText, want[i].addressText) << layout << " #" << i;
+        EXPECT_EQ(Joined(a.datapointTypes), want[i].types) << layout << " #" << i;
+        EXPECT_EQ(Joined(a.ranges), want[i].ranges) << layout << " #" << i;
+        EXPECT_EQ(a.line, want[i].line) << layout << " #" << i;
+    }
+}
+
+TEST(ReadEtsExport, OneByOneWithRangeRowsQuotesAndLineBreaks) {
+    ExpectAddresses(
+        "\xEF\xBB\xBF\"Group name\";\"Address\";\"Central\";\"Unfiltered\";\"Description\";"
+        "\"DatapointType\";\"Security\"\r\n"
+        "\"Ground floor\";\"1/-/-\";\"\";\"\";\"\";\"\";\"Auto\"\r\n"
+        "\"Hall\";\"1/3/-\";\"\";\"\";\"\";\"\";\"Auto\"\r\n"
+        "\"Light \"\"main\"\"; "
+        "left\";\"1/3/10\";\"\";\"\";\"two\r\nlines\";\"DPST-1-1\";\"Auto\"\r\n"
+        "\"Dimmer\";\"1/3/11\";\"\";\"\";\"\";\"DPST-1-1,DPST-5-1\";\"Auto\"\r\n"
+        "\r\n"
+        "\"Outside\";\"2/-/-\";\"\";\"\";\"\";\"\";\"Auto\"\r\n"
+        "\"Lamp\";\"2/7/255\";\"\";\"\";\"\";\"\";\"Auto\"",
+        "CSV 1/1", "UTF-8 with BOM",
+        {{"Light \"main\"; left", 0x0B0A, "1/3/10", "DPST-1-1", "Ground floor|Hall", 4},
+         {"Dimmer", 0x0B0B, "1/3/11", "DPST-1-1|DPST-5-1", "Ground floor|Hall", 6},
+         {"Lamp", 0x17FF, "2/7/255", "", "Outside", 9}});
+}
+
+TEST(ReadEtsExport, HeaderNamesNotPositionsDecide) {
+    // Columns in another order, names in other case and spacing, commas.
+    ExpectAddresses(
+        "datapoint type,Security,ADDRESS,group name\n"
+        "DPST-9-1,Auto,3/1/2,Temp\n"
+        "DPT-1,Auto,4/100,Two levels\n"
+        "DPST-7-1,Auto,2563,Free\n",
+        "CSV 1/1", "UTF-8",
+        {{"Temp", 0x1902, "3/1/2", "DPST-9-1", "", 2},
+         {"Two levels", 0x2064, "4/100", "DPT-1", "", 3},
+         {"Free", 2563, "1/2/3", "DPST-7-1", "", 4}});
+}
+
+TEST(ReadEtsExport, ThreeByOneInWindows1252) {
+    ExpectAddresses(
+        "\"Main\",\"Middle\",\"Sub\",\"Address\",\"DatapointType\"\r\n"
+        "\"K\xFC"
+        "che\",\"\",\"\",\"5/-/-\",\"\"\r\n"
+        "\"\",\"Herd\",\"\",\"5/1/-\",\"\"\r\n"
+        "\"\",\"\",\"L\xE4mpchen\",\"5/1/9\",\"DPST-1-1\"\r\n",
+        "CSV 3/1", "Windows-1252",
+        {{"L\xC3\xA4mpchen", 0x2909, "5/1/9", "DPST-1-1",
+          "K\xC3\xBC"
+          "che|Herd",
+          4}});
+}
+
+TEST(ReadEtsExport, ThreeByThreeCarriesGroupNumbersDown) {
+    ExpectAddresses(
+        "Main\tMiddle\tSub\tMain\tMiddle\tSub\tDatapointType\n"
+        "House\t\t\t1\t\t\t\n"
+        "\tHall\t\t1\t2\t\t\n"
+        "\t\tLight\t\t\t3\tDPST-1-1\n"
+        "\t\tFan\t1\t2\t4\tDPST-1-1\n"
+        "Garden\t\t\t3\t\t\t\n"
+        "\t\tPump\t\t\t9\tDPST-1-1\n",
+        "CSV 3/3", "UTF-8",
+        {{"Light", 0x0A03, "1/2/3", "DPST-1-1", "House|Hall", 4},
+         {"Fan", 0x0A04, "1/2/4", "DPST-1-1", "House|Hall", 5},
+         {"Pump", 0x1809, "3/9", "DPST-1-1", "Garden", 7}});
+}
+
+TEST(ReadEtsExport, XmlNestingEntitiesAndUtf16) {
+    const std::string xml =
+        "<?xml version='1.0' encoding='utf-16'?>\n"
+        "<!-- a comment -->\n"
+        "<GroupAddress-Export xmlns=\"http://knx.org/xml/ga-export/01\">\n"
+        "  <GroupRange Name=\"A &amp; B\" RangeStart=\"1\" RangeEnd=\"2047\">\n"
+        "    <GroupRange Name=\"Middle\">\n"
+        "      <GroupAddress Name=\"&lt;x&gt; &#228;&#x20AC;&apos;\" Address=\" 0/0/1 \"\n"
+        "                    DPTs=\"DPST-1-1, DPST-1-8\"/>\n"
+        "    </GroupRange>\n"
+        "    <GroupAddress Name=\"Top\" Address=\"513\"></GroupAddress>\n"
+        "  </GroupRange>\n"
+        "</GroupAddress-Export>\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : xml) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    ExpectAddresses(
+        utf16, "XML", "UTF-16LE",
+        {{"<x> \xC3\xA4\xE2\x82\xAC'", 1, "0/0/1", "DPST-1-1|DPST-1-8", "A & B|Middle", 6},
+         {"Top", 513, "0/2/1", "", "A & B", 9}});
+}
+
+TEST(ReadEtsExport, BadFilesSayWhere) {
+    const std::string head = "Group name;Address;DatapointType\n";
+    struct Case {
+        std::string bytes;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"", "the file is empty; expected the header of an ETS group address export"},
+        {"Name;Address\nx;1/1/1\n", "line 1: unknown column layout ('Name', 'Address'); expected"},
+        {"Main;Middle;Sub;Main;Middle\n", "line 1: unknown column layout"},
+        {head + "a;1/1/1;DPST-1-1\nb;1/1/2\n", "line 3: 2 fields, the header has 3"},
+        {head + "a;1/1/256;DPST-1-1\n", "line 2: Address '1/1/256' is not a group address"},
+        {head + "a;32/0;DPST-1-1\n", "line 2: Address '32/0' is not a group address"},
+        {head + "a;1/2/3/4;DPST-1-1\n", "line 2: Address '1/2/3/4' is not a group address"},
+        {head + "a;-/1/-;\n", "line 2: Address '-/1/-' is not a group address"},
+        {head + "a;1/-/3;\n", "line 2: Address '1/-/3' is not a group address"},
+        {head + "a;x\"y;\n", "line 2: a quote inside a field that does not begin with one"},
+        {head + "\"a\"b;1/1/1;\n", "line 2: text after the closing quote of a field"},
+        {head + "a;1/1/1;\"DPST-1-1\n\n", "line 2: a quoted field opens here and never closes"},
+        {"Main\tMiddle\tSub\tMain\tMiddle\tSub\n\t\tLight\t\t\t3\n",
+         "line 2: a group address without a main group"},
+        {"Main\tMiddle\tSub\tMain\tMiddle\tSub\nA\t\t\t32\t\t\n",
+         "line 2: Main '32' is not a number up to 31"},
+        {std::string("\xFE\xFF\x00", 3), "the UTF-16 text has an odd number of bytes"},
+        {std::string("\xFF\xFE\x00\xDC", 4), "an unpaired UTF-16 surrogate at byte 2"},
+        {std::string("a\0b", 3), "NUL bytes"},
+        {"\xEF\xBB\xBF"
+         "a\xFF",
+         "byte 5 is not valid UTF-8"},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><a>\xE9</a>", "byte 42 is not valid UTF-8"},
+        {"<?xml version=\"1.0\" encoding=\"shift_jis\"?><a/>",
+         "the XML declaration names the encoding 'shift_jis'"},
+        {"<GroupAddress-Export><GroupAddress Name=\"x\"/></GroupAddress-Export>",
+         "line 1: <GroupAddress Name=\"x\">: no Address attribute"},
+        {"<GroupAddress-Export>\n<GroupRange><Device/></GroupRange></GroupAddress-Export>",
+         "line 2: <Device>: an element that a group address export does not have here"},
+        {"<Export/>", "line 1: <Export>: the root element of a group address export is"},
+        {"<GroupAddress-Export>",
+         "malformed XML: line 1, column 22: the document ends inside "
+         "<GroupAddress-Export> of line 1"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ReadEtsExport(c.bytes, error)) << c.bytes;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.bytes << "\n  gave: " << error;
+    }
+}
+
+TEST(ReadXml, RefusesWhatItDoesNotTake) {
+    struct Case {
+        std::string_view text;
+        std::string_view error;
+    };
+    const Case cases[] = {
+        {"", "line 1, column 1: no root element"},
+        {"x<a/>", "line 1, column 1: text before the root element"},
+        {"<a/><b/>", "line 1, column 5: a second root element"},
+        {"<a/>x", "line 1, column 5: text after the root element"},
+        {" <?xml version=\"1.0\"?><a/>", "line 1, column 2: a processing instruction"},
+        {"<a><?pi x?></a>", "line 1, column 4: a processing instruction"},
+        {"<!DOCTYPE a><a/>", "line 1, column 1: a DOCTYPE"},
+        {"<a><![CDATA[x]]></a>", "line 1, column 4: a CDATA section"},
+        {"<a><!-- x -- y --></a>", "line 1, column 11: \"--\" inside a comment"},
+        {"<a><!-- x </a>", "line 1, column 4: a comment that is not closed"},
+        {"<a b=\"1\" b=\"2\"/>", "the attribute b twice"},
+        {"<a b=\"1\"c=\"2\"/>", "line 1, column 9: expected a blank before the attribute"},
+        {"<a b=1/>", "line 1, column 6: expected a quoted attribute value"},
+        {"<a b=\"<\"/>", "line 1, column 7: '<' inside an attribute value"},
+        {"<a b=\"&amp\"/>", "line 1, column 7: '&' that begins no entity"},
+        {"<a b=\"a & b\"/>", "line 1, column 9: '&' that begins no entity"},
+        {"<a b=\"&#0;\"/>", "a character reference to no XML character"},
+        {"<a b=\"&#xD800;\"/>", "a character reference to no XML character"},
+        {"<a b=\"&#x110000;\"/>", "a character reference to no XML character"},
+        {"<a b=\"&#12a;\"/>", "a character reference with a bad digit"},
+        {"<a>\n  <b>\n</a>", "line 3, column 1: </a> closes <b> of line 2"},
+        {"<a></a >x", "line 1, column 9: text after the root element"},
+        {"<a></a x>", "line 1, column 8: expected '>' to close </a>"},
+        {"<1/>", "line 1, column 2: expected a name"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ReadXml(c.text, error)) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << "\n  gave: " << error;
+    }
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    std::string error;
+    EXPECT_FALSE(ReadXml(deep, error));
+    EXPECT_NE(error.find("nested deeper than 64"), std::string::npos) << error;
+}
+
+TEST(ReadXml, KeepsAttributesInOrderAndChildren) {
+    std::string error;
+    std::optional<XmlElement> root = ReadXml(
+        "<?xml version=\"1.0\"?>\r\n<r a=\"1\" b='x\ty'>text &amp; <c/><!-- -->\r\n<d "
+        "e=\"\"></d></r>\r\n",
+        error);
+    ASSERT_TRUE(root) << error;
+    EXPECT_EQ(root->name, "r");
+    ASSERT_EQ(root->attributes.size(), 2u);
+    EXPECT_EQ(root->attributes[0].first, "a");
+    EXPECT_EQ(*root->Attribute("b"), "x y");
+    EXPECT_EQ(root->Attribute("z"), nullptr);
+    ASSERT_EQ(root->children.size(), 2u);
+    EXPECT_EQ(root->children[1].name, "d");
+    EXPECT_EQ(root->children[1].line, 3u);
+}
+
+TEST(ParseExportAddress, ThreeTwoAndFreeLevels) {
+    struct Case {
+        std::string_view text;
+        int word;  // -1: refused
+    };
+    const Case cases[] = {
+        {"1/2/3", 0x0A03},   {"31/7/255", 0xFFFF},
+        {"0/0/0", 0},        {"1/515", 0x0A03},
+        {"31/2047", 0xFFFF}, {"2563", 2563},
+        {"65535", 0xFFFF},   {" 1 / 2 / 3 ", 0x0A03},
+        {"32/0/0", -1},      {"1/8/0", -1},
+        {"1/0/256", -1},     {"1/2048", -1},
+        {"65536", -1},       {"", -1},
+        {"1//3", -1},        {"1/2/x", -1},
+        {"-1/0", -1},        {"1/-/-", -1},
+        {"+1/2", -1},        {"123456", -1},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::uint16_t> word = ParseExportAddress(c.text);
+        if (c.word < 0) {
+            EXPECT_FALSE(word) << c.text;
+        } else {
+            ASSERT_TRUE(word) << c.text;
+            EXPECT_EQ(*word, c.word) << c.text;
+        }
+    }
+}
+
+TEST(CodeNames, CleanAndUnique) {
+    struct Case {
+        std::string_view text, name;
+    };
+    const Case cases[] = {
+        {"Ceiling light on", "Ceiling light on"},
+        {"  Light,\tleft;  \"main\" ", "Light left main"},
+        {"a=b#c|d\\e`f'g", "a b c d e f g"},
+        {"line\r\nbreak", "line break"},
+        {"K\xC3\xBC"
+         "che\xC2\xA0"
+         "2",
+         "K\xC3\xBC"
+         "che 2"},              // no-break space
+        {"x\xC2\x85y", "x y"},  // a C1 control
+        {";,;", "code"},
+        {"", "code"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CleanCodeName(c.text), c.name) << c.text;
+
+    UniqueNames names;
+    EXPECT_EQ(names.Take("Light on"), "Light on");
+    EXPECT_EQ(names.Take("light ON"), "light ON 2");
+    EXPECT_EQ(names.Take("Light on"), "Light on 3");
+    EXPECT_EQ(names.Take("Light on 2"), "Light on 2 2");
+    EXPECT_EQ(names.Take("Light off"), "Light off");
+}
+
+}  // namespace
+}  // namespace lumitel::cli
