@@ -10,5 +10,6 @@ void AddDecodeCommand(CLI::App& app, int& exitCode);
 void AddBatchCommand(CLI::App& app, int& exitCode);
 void AddTypesCommand(CLI::App& app, int& exitCode);
 void AddPlotCommand(CLI::App& app, int& exitCode);
+void AddCcfCommand(CLI::App& app, int& exitCode);
 
 }  // namespace lumitel::cli
