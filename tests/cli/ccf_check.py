@@ -158,6 +158,14 @@ class File:
         return {self.buttons[b][0]: b for b in self.order}
 
 
+def a_ir_of(f, record):
+    for _, actions in f.buttons.values():
+        for rec, kind, _, p2 in actions:
+            if rec == record:
+                return p2
+    raise Bad("no action at %d" % record)
+
+
 def words_text(words):
     return ".".join("%04X" % w for w in words)
 
@@ -200,6 +208,10 @@ def patch(before, after, expected):
         (p2,) = struct.unpack_from(">I", after, rec + 5)
         if p2 < len(before) - 2 or p2 % 2:
             return "a new object at %d is not in the even-aligned tail" % p2
+        if b.udb and after[p2 + 6:p2 + 12] != bytes(6):
+            return "the new object at %d has UDB bytes other than zeros" % p2
+        if struct.unpack_from(">I", after, p2 + 2) != struct.unpack_from(">I", before, a_ir_of(a, rec) + 2):
+            return "the new object at %d has another name than the old one" % p2
     return None
 
 

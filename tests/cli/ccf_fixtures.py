@@ -143,8 +143,14 @@ class _Writer:
 
 
 def build(spec):
+    return build_labeled(spec)[0]
+
+
+def build_labeled(spec):
     """spec: capability, home/devices/macros (lists of devices), ir (name ->
-    {words, name}), tail (bytes after the objects, to make the length odd)."""
+    {words, name}), tail (bytes after the objects, to make the length odd).
+    Gives the bytes and where each device, button, action list and IR
+    object lies."""
     w = _Writer(spec["capability"])
     version = w.string(b"Lumitel test 1")
     for field, key in ((48, "home"), (52, "devices"), (56, "macros")):
@@ -166,7 +172,7 @@ def build(spec):
     w.buf[32:36] = b"CCF\0"
     struct.pack_into(">I", w.buf, 36, spec["capability"])
     struct.pack_into(">I", w.buf, 44, 64 if w.timers else 60)
-    return seal(bytes(w.buf) + b"\0\0")
+    return seal(bytes(w.buf) + b"\0\0"), w.labels
 
 
 def button(ident, name, *actions, **more):
@@ -227,11 +233,98 @@ FIXTURES = {
 }
 
 
+def _set(data, at, fmt, *values, sealed=True):
+    data = bytearray(data)
+    struct.pack_into(fmt, data, at, *values)
+    return seal(data) if sealed else bytes(data)
+
+
+def refusals():
+    """Files that each break one rule of the reader: (name, bytes, what the
+    error says). The CRC is made right again unless the rule is the CRC's."""
+    data, at = build_labeled(home_tree(GRAY_TIMERS))
+    end = len(data)
+    dev, panel = at["device:tv"], None
+    panel = struct.unpack_from(">I", data, dev + 60)[0]
+    lst = at["actions:power"]
+    vol = at["actions:vol"]
+    ir = at["ir:a"]
+    frame = struct.unpack_from(">I", data, panel + 10 + 9 + 4)[0]  # Main's second child
+    hidden = struct.unpack_from(">I", data, panel)[0]
+    yield "lzo", _set(data, 8, ">4s", b"MLZO", sealed=False), "offset 0x00000008: the file is compressed"
+    yield "short", data[:60], "offset 0x00000000: the file has 60 bytes"
+    yield "magic", _set(data, 12, ">B", 0), "offset 0x00000008: not a Pronto configuration file"
+    yield "ccf_magic", _set(data, 32, ">4s", b"CCF1"), "offset 0x00000020: the magic \"CCF\\0\""
+    yield "capability", _set(data, 36, ">I", 0x00020301), "offset 0x00000024: capability 0x00020301: not on the list"
+    yield "later_layout", _set(data, 36, ">I", 0x00000A01), "later editor's device layout"
+    yield "ng_layout", _set(data, 36, ">I", 0x00000B01), "offset 0x00000024: capability 0x00000B01"
+    crc_at = bytearray(data)
+    struct.pack_into(">I", crc_at, 16, end - 4)
+    struct.pack_into(">H", crc_at, end - 2, binascii.crc_hqx(bytes(crc_at[:end - 2]), 0))
+    yield "crc_offset_16", bytes(crc_at), "offset 0x00000010: the CRC offset is"
+    crc_at = bytearray(data)
+    struct.pack_into(">I", crc_at, 40, end)
+    struct.pack_into(">H", crc_at, end - 2, binascii.crc_hqx(bytes(crc_at[:end - 2]), 0))
+    yield "crc_offset_40", bytes(crc_at), "offset 0x00000028: the CRC offset is"
+    yield "crc", _set(data, 100, ">B", data[100] ^ 1, sealed=False), "offset 0x%08X: the CRC is" % (end - 2)
+    yield "trailing_byte", data + b"\0", "offset 0x00000010: the CRC offset is 0x%08X, expected the file length - 2 (0x%08X)" % (end - 2, end - 1)
+    yield "attributes", _set(data, 44, ">I", 60), "offset 0x0000002C: the attributes offset is 0x0000003C"
+    yield "timer_offset", _set(data, 60, ">I", end), "offset 0x0000003C: the first timer"
+    yield "device_outside", _set(data, 52, ">I", end - 10), "offset 0x00000034: a device at"
+    yield "device_loop", _set(data, at["device:amp"], ">I", dev), "offset 0x%08X: the device at 0x%08X is reached a second time" % (at["device:amp"], dev)
+    yield "device_name", _set(data, dev + 4, ">I", end - 3), "the device's name at"
+    yield "panel_loop", _set(data, hidden, ">I", panel), "the panel at 0x%08X is reached a second time" % panel
+    yield "panel_outside", _set(data, dev + 60, ">I", 0x7FFFFFF0), "a panel at 0x7FFFFFF0"
+    yield "hidden_name", _set(data, hidden + 4, ">I", 0x80000000 | end), "the panel's name at"
+    yield "child_count", _set(data, panel + 9, ">B", 3), "offset 0x%08X: the child count is 10, its copy 3" % (panel + 8)
+    yield "child_records", _set(data, hidden + 8, ">BB", 200, 200), "200 child records run past"
+    yield "child_type", _set(data, panel + 10 + 8, ">B", 2), "child type 2 is neither"
+    yield "frame_loop", _set(data, frame + 18 + 2 + 4, ">I", frame), "the frame at 0x%08X is reached a second time" % frame
+    yield "frame_outside", _set(data, panel + 10 + 9 + 4, ">I", end - 12), "a frame at"
+    yield "button_twice", _set(data, panel + 10 + 4, ">I", at["button:vol"]), "is placed a second time"
+    yield "button_outside", _set(data, panel + 10 + 4, ">I", end - 4), "a button at"
+    yield "action_count", _set(data, lst, ">B", 2), "offset 0x%08X: the action count is 2, its copy 1" % lst
+    yield "actions_past", _set(data, lst, ">BB", 255, 255), "255 actions run past"
+    yield "action_type", _set(data, lst + 2, ">B", 9), "action type 9 is not known"
+    yield "ir_p1", _set(data, lst + 3, ">I", 1), "offset 0x%08X: an IR action's p1 is 0x00000001" % (lst + 3)
+    yield "ir_outside", _set(data, lst + 7, ">I", end), "an IR object at"
+    yield "ir_size_odd", _set(data, ir, ">H", 7), "offset 0x%08X: the IR object's size is 7" % ir
+    yield "ir_size_short", _set(data, ir, ">H", 4), "the IR object's size is 4"
+    yield "ir_size_past", _set(data, ir, ">H", 0xFFF0), "bytes run past the file's data"
+    yield "alias_outside", _set(data, at["actions:alias"] + 7, ">I", end), "the alias's button at"
+    yield "jump_outside", _set(data, at["actions:m1"] + 7, ">I", end + 100), "the jump's panel at"
+    yield "action_type_zero", _set(data, vol + 2, ">B", 0), "action type 0 is not known"
+    deep = bytearray(data)
+    # 40 nested frames: deeper than any screen.
+    chain = len(deep) - 2
+    body = bytearray()
+    for i in range(40):
+        here = chain + len(body)
+        body += bytes(18) + bytes([1, 1]) + bytes(4) + struct.pack(">I", here + 29) + b"\0"
+    body += bytes(18) + bytes([0, 0])
+    deep = deep[:-2] + body + b"\0\0"
+    struct.pack_into(">I", deep, frame + 18 + 2 + 4, chain)
+    yield "frames_deep", seal(deep), "frames nest deeper than 32"
+
+
 def main():
     out = sys.argv[1]
     for name, spec in FIXTURES.items():
         with open(f"{out}/{name}", "wb") as f:
             f.write(build(spec))
+    # Just below and just above the model's memory once a code is appended.
+    for name, capability, size in (("full_ts1000.ccf", GRAY_TIMERS, 380 * 1024 - 60),
+                                   ("full_gray.ccf", GRAY, 380 * 1024 - 60)):
+        spec = home_tree(capability)
+        plain = len(build(spec))
+        spec["tail"] = bytes(size - plain)
+        with open(f"{out}/{name}", "wb") as f:
+            f.write(build(spec))
+    with open(f"{out}/refused.txt", "w") as index:
+        for name, data, message in refusals():
+            with open(f"{out}/refused_{name}.ccf", "wb") as f:
+                f.write(data)
+            index.write(f"{name}\t{message}\n")
 
 
 if __name__ == "__main__":
