@@ -33,6 +33,20 @@ constexpr std::array<Layout, 5> Layouts{{
     {0x00000001, "gray, no timers", false, false, false, 0},
 }};
 
+// The flags stand in the capability's known bits; none has the later layout's.
+constexpr bool LayoutsMatchTheirBits() {
+    for (const Layout& layout : Layouts) {
+        if (((layout.capability & ColourBit) != 0) != layout.colour ||
+            ((layout.capability & TimersBit) != 0) != layout.timers ||
+            ((layout.capability & UdbBit) != 0) != layout.udb ||
+            (layout.capability & LaterLayoutBit) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(LayoutsMatchTheirBits());
+
 constexpr std::string_view HeaderMagic{"\x40\xA5\x5A\x40\x5F\x43\x43\x46", 8};
 constexpr std::string_view LzoMagic{"MLZO"};
 constexpr std::string_view CcfMagic{"CCF\0", 4};
@@ -110,8 +124,9 @@ bool Reader::Header() {
     }
     if (bytes_.size() > 0x7FFFFFFF) return Fail(0, "the file is larger than 2 GiB");
     if (bytes_.substr(8, 8) != HeaderMagic) {
-        return Fail(8, "not a Pronto configuration file: the magic bytes 40 A5 5A 40 5F 43 43 46 "
-                       "are missing");
+        return Fail(8,
+                    "not a Pronto configuration file: the magic bytes 40 A5 5A 40 5F 43 43 46 "
+                    "are missing");
     }
     if (bytes_.substr(32, 4) != CcfMagic) return Fail(32, "the magic \"CCF\\0\" is missing");
     auto length = static_cast<std::uint32_t>(bytes_.size());
@@ -127,8 +142,8 @@ bool Reader::Header() {
     }
     for (std::uint32_t at : {16U, 40U}) {
         if (U32(at) != dataEnd_) {
-            return Fail(at, "the CRC offset is " + Hex(U32(at)) + ", expected the file length - 2 (" +
-                                Hex(dataEnd_) + ")");
+            return Fail(at, "the CRC offset is " + Hex(U32(at)) +
+                                ", expected the file length - 2 (" + Hex(dataEnd_) + ")");
         }
     }
     std::uint16_t stored = U16(dataEnd_);
@@ -177,8 +192,9 @@ bool Reader::Devices(std::uint32_t first, std::uint32_t from, DeviceKind kind) {
     for (std::uint32_t at = first; at != 0;) {
         if (!Need(at, firstPanelField + 4, from, "a device")) return false;
         if (!devicesSeen_.insert(at).second) {
-            return Fail(from, "the device at " + Hex(at) +
-                                  " is reached a second time: the chain loops or devices are shared");
+            return Fail(from,
+                        "the device at " + Hex(at) +
+                            " is reached a second time: the chain loops or devices are shared");
         }
         Device device;
         device.offset = at;
@@ -197,8 +213,9 @@ bool Reader::Panels(std::uint32_t first, std::uint32_t from, std::size_t device)
     for (std::uint32_t at = first; at != 0;) {
         if (!Need(at, 10, from, "a panel")) return false;
         if (!panelsSeen_.insert(at).second) {
-            return Fail(from, "the panel at " + Hex(at) +
-                                  " is reached a second time: the chain loops or panels are shared");
+            return Fail(from,
+                        "the panel at " + Hex(at) +
+                            " is reached a second time: the chain loops or panels are shared");
         }
         Panel panel;
         panel.offset = at;
@@ -259,8 +276,9 @@ bool Reader::Frame(std::uint32_t at, std::uint32_t from, std::size_t panel, int 
 bool Reader::ButtonObject(std::uint32_t at, std::uint32_t from, std::size_t panel) {
     if (!Need(at, 12, from, "a button")) return false;
     if (!buttonsSeen_.insert(at).second) {
-        return Fail(from, "the button at " + Hex(at) + " is placed a second time; shared buttons "
-                                                       "are not supported");
+        return Fail(from, "the button at " + Hex(at) +
+                              " is placed a second time; shared buttons "
+                              "are not supported");
     }
     Button button;
     button.offset = at;
@@ -295,33 +313,33 @@ bool Reader::ActionList(Button& button) {
         action.p2 = U32(action.offset + 5);
         std::uint32_t p1At = action.offset + 1, p2At = action.offset + 5;
         switch (action.type) {
-        case IrCode:
-            if (action.p1 != 0) {
-                return Fail(p1At, "an IR action's p1 is " + Hex(action.p1) + ", expected 0");
-            }
-            if (!IrObjectAt(action.p2, p2At)) return false;
-            break;
-        case AliasButton:
-            if (!CheckOffset(action.p1, p1At, "the alias's device")) return false;
-            if (!Need(action.p2, 12, p2At, "the alias's button")) return false;
-            break;
-        case Jump:
-            if (!CheckOffset(action.p1, p1At, "the jump's device")) return false;
-            if (action.p2 < SpecialJump && !CheckOffset(action.p2, p2At, "the jump's panel")) {
-                return false;
-            }
-            break;
-        case AliasKey:
-        case AliasDevice:
-            if (!CheckOffset(action.p1, p1At, "the alias's device")) return false;
-            break;
-        case Delay:
-        case Timer:
-        case Beep:
-            break;
-        default:
-            return Fail(action.offset, "action type " + std::to_string(action.type) +
-                                           " is not known (1 to 8)");
+            case IrCode:
+                if (action.p1 != 0) {
+                    return Fail(p1At, "an IR action's p1 is " + Hex(action.p1) + ", expected 0");
+                }
+                if (!IrObjectAt(action.p2, p2At)) return false;
+                break;
+            case AliasButton:
+                if (!CheckOffset(action.p1, p1At, "the alias's device")) return false;
+                if (!Need(action.p2, 12, p2At, "the alias's button")) return false;
+                break;
+            case Jump:
+                if (!CheckOffset(action.p1, p1At, "the jump's device")) return false;
+                if (action.p2 < SpecialJump && !CheckOffset(action.p2, p2At, "the jump's panel")) {
+                    return false;
+                }
+                break;
+            case AliasKey:
+            case AliasDevice:
+                if (!CheckOffset(action.p1, p1At, "the alias's device")) return false;
+                break;
+            case Delay:
+            case Timer:
+            case Beep:
+                break;
+            default:
+                return Fail(action.offset, "action type " + std::to_string(action.type) +
+                                               " is not known (1 to 8)");
         }
         button.actions.push_back(action);
     }
@@ -337,8 +355,8 @@ bool Reader::IrObjectAt(std::uint32_t at, std::uint32_t from) {
     object.size = U16(at);
     object.nameOffset = U32(at + 2);
     if (object.size < head || (object.size - head) % 2 != 0) {
-        return Fail(at, "the IR object's size is " + std::to_string(object.size) +
-                            ", expected " + std::to_string(head) + " plus an even count of bytes");
+        return Fail(at, "the IR object's size is " + std::to_string(object.size) + ", expected " +
+                            std::to_string(head) + " plus an even count of bytes");
     }
     if (!InData(at, object.size)) {
         return Fail(at, "the IR object's " + std::to_string(object.size) +
@@ -371,20 +389,21 @@ const Layout* FindLayout(std::uint32_t capability) {
 
 std::string_view DeviceKindName(DeviceKind kind) {
     switch (kind) {
-    case DeviceKind::Home:
-        return "HOME";
-    case DeviceKind::MacroGroup:
-        return "macro group";
-    case DeviceKind::Device:
-        break;
+        case DeviceKind::Home:
+            return "HOME";
+        case DeviceKind::MacroGroup:
+            return "macro group";
+        case DeviceKind::Device:
+            break;
     }
     return "device";
 }
 
 std::string_view ActionTypeName(std::uint8_t type) {
     static constexpr std::array<std::string_view, 9> names{
-        "unknown",          "IR code", "alias to a button",   "jump",  "delay",
-        "alias to a key",   "alias to a device", "timer", "beep"};
+        "unknown", "IR code",        "alias to a button", "jump",
+        "delay",   "alias to a key", "alias to a device", "timer",
+        "beep"};
     return type < names.size() ? names[type] : names[0];
 }
 

@@ -138,8 +138,8 @@ std::string NameText(std::string_view bytes) {
 
 std::string ButtonPathText(const CcfFile& file, std::size_t button) {
     const Button& b = file.buttons[button];
-    return NameText(file.devices[b.device].name) + "/" + NameText(file.panels[b.panel].name) +
-           "/" + NameText(b.name);
+    return NameText(file.devices[b.device].name) + "/" + NameText(file.panels[b.panel].name) + "/" +
+           NameText(b.name);
 }
 
 std::optional<ButtonPath> ParseButtonPath(std::string_view text, std::string& error) {
@@ -160,7 +160,8 @@ std::optional<ButtonPath> ParseButtonPath(std::string_view text, std::string& er
                 parts.back() += text[++i];
             } else if (i + 3 < text.size() && text[i + 1] == 'x' && hexDigit(text[i + 2]) >= 0 &&
                        hexDigit(text[i + 3]) >= 0) {
-                parts.back() += static_cast<char>(hexDigit(text[i + 2]) << 4 | hexDigit(text[i + 3]));
+                parts.back() +=
+                    static_cast<char>(hexDigit(text[i + 2]) << 4 | hexDigit(text[i + 3]));
                 i += 3;
             } else {
                 error = "a '\\' at character " + std::to_string(i + 1) +
@@ -185,8 +186,9 @@ std::optional<ButtonPath> ParseButtonPath(std::string_view text, std::string& er
     }
     for (const std::string& part : parts) {
         if (part.size() > 255) {
-            error = "a name in the button path is longer than 255 bytes, longer than any name in "
-                    "a file";
+            error =
+                "a name in the button path is longer than 255 bytes, longer than any name in "
+                "a file";
             return std::nullopt;
         }
     }
@@ -244,8 +246,8 @@ PatchOutcome PatchButton(std::string_view bytes, const CcfFile& file, std::size_
             return outcome;
         }
         if (!visited.insert(*target).second) {
-            outcome.error = "the aliases from button " + ButtonPathText(file, button) +
-                            " go round in a circle";
+            outcome.error =
+                "the aliases from button " + ButtonPathText(file, button) + " go round in a circle";
             return outcome;
         }
         at = *target;
@@ -315,9 +317,18 @@ PatchOutcome PatchButton(std::string_view bytes, const CcfFile& file, std::size_
                         " bytes, more than the " + std::to_string(MemoryLimit(*file.layout)) +
                         " bytes of the model's memory";
         if (file.layout->memoryBytes == 0) {
-            outcome.error += " (no figure is published for this capability; the smallest "
-                             "published one is the limit)";
+            outcome.error +=
+                " (no figure is published for this capability; the smallest "
+                "published one is the limit)";
         }
+        outcome.bytes.clear();
+        return outcome;
+    }
+    // Objects of a file may overlap (a name across an action's p2, say);
+    // what the check would find is refused here already.
+    if (std::string problem = VerifyPatch(bytes, outcome.bytes, {change}); !problem.empty()) {
+        outcome.error = "the patched file would not pass its check (" + problem +
+                        "); objects of the file overlap, and this change is refused";
         outcome.bytes.clear();
     }
     return outcome;

@@ -32,11 +32,11 @@ std::vector<std::size_t> FindButtons(const CcfFile& file, const ButtonPath& path
 
 // One action's code replaced.
 struct Change {
-    std::size_t named = 0;        // the button asked for
-    std::size_t button = 0;       // the one whose action changes (an alias's target)
-    std::uint32_t action = 0;     // the action record's offset
-    std::uint32_t irOffset = 0;   // where the new IR object lies
-    std::uint32_t inPlace = 0;    // the object's size when written over the old one, else 0
+    std::size_t named = 0;       // the button asked for
+    std::size_t button = 0;      // the one whose action changes (an alias's target)
+    std::uint32_t action = 0;    // the action record's offset
+    std::uint32_t irOffset = 0;  // where the new IR object lies
+    std::uint32_t inPlace = 0;   // the object's size when written over the old one, else 0
     std::vector<std::uint16_t> words;
     std::vector<std::size_t> changed;  // every button whose codes change, these two included
 };
@@ -51,7 +51,8 @@ struct PatchOutcome {
 // one when that is referenced exactly once and is as long), the action's p2,
 // both CRC offsets and the CRC changed. action counts from 1; 0 picks the
 // button's one IR or alias action. Aliases, and other buttons that would
-// change with this one, are refused unless followAlias is set.
+// change with this one, are refused unless followAlias is set. The result
+// has passed VerifyPatch.
 PatchOutcome PatchButton(std::string_view bytes, const CcfFile& file, std::size_t button,
                          int action, bool followAlias, const std::vector<std::uint16_t>& words);
 

@@ -179,8 +179,8 @@ std::optional<std::vector<std::uint16_t>> CodeWords(const std::string& code, std
         error = "the code is not a Pronto code: " + parse.error.message;
         return std::nullopt;
     }
-    std::vector<std::uint16_t> words{parse.code.format, parse.code.frequency,
-                                     parse.code.onceCount, parse.code.repeatCount};
+    std::vector<std::uint16_t> words{parse.code.format, parse.code.frequency, parse.code.onceCount,
+                                     parse.code.repeatCount};
     words.insert(words.end(), parse.code.bursts.begin(), parse.code.bursts.end());
     return words;
 }
@@ -245,15 +245,15 @@ int WriteChecked(const std::string& command, const std::string& path, std::strin
         return 1;
     }
     switch (WriteNewFile(path, after)) {
-    case NewFileResult::Exists:
-        std::cerr << command << ": '" << path
-                  << "' exists already; the output is always a new file\n";
-        return 2;
-    case NewFileResult::Failed:
-        std::cerr << command << ": cannot write '" << path << "'\n";
-        return 1;
-    case NewFileResult::Written:
-        break;
+        case NewFileResult::Exists:
+            std::cerr << command << ": '" << path
+                      << "' exists already; the output is always a new file\n";
+            return 2;
+        case NewFileResult::Failed:
+            std::cerr << command << ": cannot write '" << path << "'\n";
+            return 1;
+        case NewFileResult::Written:
+            break;
     }
     std::optional<std::string> back = ReadInput(path);
     error = !back ? "it cannot be read" : ccf::VerifyPatch(before, *back, changes);
@@ -354,8 +354,9 @@ int RunBatch(const BatchArguments& args) {
     CsvReader reader(*input);
     CsvRecord record;
     if (!reader.Next(record) || !record.error.empty()) {
-        std::cerr << command << ": line 1: expected a header row with button and code, or "
-                                "button and group_address,type,value\n";
+        std::cerr << command
+                  << ": line 1: expected a header row with button and code, or "
+                     "button and group_address,type,value\n";
         return 1;
     }
     std::map<std::string, int> column;
@@ -378,7 +379,7 @@ int RunBatch(const BatchArguments& args) {
     std::string current = original;
     std::vector<ccf::Change> changes;
     std::vector<std::string> done;
-    std::map<std::size_t, std::size_t> buttonLine;     // named button -> its row's line
+    std::map<std::size_t, std::size_t> buttonLine;    // named button -> its row's line
     std::map<std::uint32_t, std::size_t> actionLine;  // changed action -> its row's line
     std::vector<std::string> bad;
     auto report = [&](std::size_t line, const std::string& what) {
@@ -404,13 +405,17 @@ int RunBatch(const BatchArguments& args) {
             bool repetition = settings->repetition;
             std::string_view v = variantColumn >= 0 ? Trim(fields[variantColumn]) : "";
             std::string_view r = repeatColumn >= 0 ? Trim(fields[repeatColumn]) : "";
-            if (v == "ng" || v == "NG") variant = ProntoVariant::Ng;
-            else if (v == "standard") variant = ProntoVariant::Standard;
+            if (v == "ng" || v == "NG")
+                variant = ProntoVariant::Ng;
+            else if (v == "standard")
+                variant = ProntoVariant::Standard;
             else if (!v.empty()) {
-                report(record.line, "variant '" + std::string(v) + "'; expected standard, ng or nothing");
+                report(record.line,
+                       "variant '" + std::string(v) + "'; expected standard, ng or nothing");
                 continue;
             }
-            if (r == "0" || r == "1") repetition = r == "1";
+            if (r == "0" || r == "1")
+                repetition = r == "1";
             else if (!r.empty()) {
                 report(record.line, "repeat '" + std::string(r) + "'; expected 0, 1 or nothing");
                 continue;
@@ -492,8 +497,9 @@ void AddCcfCommand(CLI::App& app, int& exitCode) {
         "file, checked after writing.");
 
     auto list = std::make_shared<ListArguments>();
-    CLI::App* listCommand = ccf->add_subcommand("list", "Show the devices, panels and buttons, "
-                                                        "with each button's actions and codes");
+    CLI::App* listCommand = ccf->add_subcommand("list",
+                                                "Show the devices, panels and buttons, "
+                                                "with each button's actions and codes");
     listCommand->add_option("FILE", list->file, "The CCF file")->required();
     listCommand->add_flag("--json", list->json, "Write JSON");
     listCommand->callback([list, &exitCode] { exitCode = RunList(*list); });
@@ -508,8 +514,8 @@ void AddCcfCommand(CLI::App& app, int& exitCode) {
         ->expected(0, 3);
     setCommand->add_option("--button", set->button, "DEVICE/PANEL/BUTTON")->required();
     setCommand->add_option("--code", set->code, "A Pronto code to put in, instead of a telegram");
-    setCommand->add_option("--action", set->action,
-                           "Which of the button's actions to change, from 1")
+    setCommand
+        ->add_option("--action", set->action, "Which of the button's actions to change, from 1")
         ->check(CLI::Range(1, 255));
     setCommand->add_flag("--follow-alias", set->followAlias,
                          "Change an alias's target, and accept that other buttons change too");

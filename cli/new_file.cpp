@@ -1,8 +1,8 @@
 #include "cli/new_file.h"
 
+#include <fcntl.h>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 
 #ifdef _WIN32
 #include <io.h>
