@@ -2,7 +2,7 @@
 """Writes small CCF files from the published layout, for the tests.
 
 Usage: ccf_fixtures.py DIR  -- writes every fixture below into DIR.
-Importable: build(spec) gives the bytes of one file, seal(data) fixes the
+Importable: build(desc) gives the bytes of one file, seal(data) fixes the
 CRC offsets and the CRC after a test has changed bytes.
 
 Nothing here comes from a real configuration: every name, code and layout
@@ -58,14 +58,14 @@ class _Writer:
             self.buf += bytes([len(text)]) + text
         return self.strings[text]
 
-    def device(self, spec):
+    def device(self, desc):
         first_panel = 76 if self.colour else 60
         at = self.here()
         self.buf += bytes(first_panel + 4)
-        self.labels["device:" + spec.get("id", spec["name"].decode("latin-1"))] = at
-        self.put32(at + 4, self.string(spec["name"]))
+        self.labels["device:" + desc.get("id", desc["name"].decode("latin-1"))] = at
+        self.put32(at + 4, self.string(desc["name"]))
         link = at + first_panel
-        for panel in spec.get("panels", []):
+        for panel in desc.get("panels", []):
             offset = self.panel(panel, at)
             self.put32(link, offset)
             link = offset
@@ -85,33 +85,33 @@ class _Writer:
                 self.buf[record + 8] = 1
             self.put32(record + 4, offset)
 
-    def panel(self, spec, device):
+    def panel(self, desc, device):
         at = self.here()
         self.buf += bytes(8)
-        self.children(spec.get("children", []), device)
-        mask = 0x80000000 if spec.get("hidden") else 0
-        self.put32(at + 4, self.string(spec["name"]) | mask)
+        self.children(desc.get("children", []), device)
+        mask = 0x80000000 if desc.get("hidden") else 0
+        self.put32(at + 4, self.string(desc["name"]) | mask)
         return at
 
-    def frame(self, spec, device):
+    def frame(self, desc, device):
         at = self.here()
         self.buf += bytes(21 if self.colour else 18)
-        self.children(spec["children"], device)
+        self.children(desc["children"], device)
         return at
 
-    def button(self, spec, device):
+    def button(self, desc, device):
         at = self.here()
-        self.labels["button:" + spec["id"]] = at
+        self.labels["button:" + desc["id"]] = at
         self.buf += struct.pack(">hh", 40, 20) + bytes(8) + b"\x11\x22"  # and a kept field
-        self.put32(at + 8, self.string(spec["name"]))
-        if "actions_of" in spec:
-            self.later(at + 4, "actions:" + spec["actions_of"])
+        self.put32(at + 8, self.string(desc["name"]))
+        if "actions_of" in desc:
+            self.later(at + 4, "actions:" + desc["actions_of"])
             return at
-        actions = spec.get("actions", [])
-        if not actions and not spec.get("empty_list"):
+        actions = desc.get("actions", [])
+        if not actions and not desc.get("empty_list"):
             return at
         lst = self.here()
-        self.labels["actions:" + spec["id"]] = lst
+        self.labels["actions:" + desc["id"]] = lst
         self.put32(at + 4, lst)
         self.buf += bytes([len(actions), len(actions)]) + bytes(9 * len(actions))
         for i, action in enumerate(actions):
@@ -129,56 +129,56 @@ class _Writer:
                 struct.pack_into(">II", self.buf, record + 1, action[2], action[3])
         return at
 
-    def ir(self, name, spec):
+    def ir(self, name, desc):
         at = self.here()
         self.labels["ir:" + name] = at
-        words = spec["words"]
+        words = desc["words"]
         head = 12 if self.udb else 6
         self.buf += struct.pack(">HI", head + 2 * len(words), 0)
-        self.later(at + 2, "string:" + spec.get("name", "Learned"))
+        self.later(at + 2, "string:" + desc.get("name", "Learned"))
         if self.udb:
             self.buf += bytes([1, 2, 3, 4, 5, 6])  # made-up, to show they are kept
         for word in words:
             self.buf += struct.pack(">H", word)
 
 
-def build(spec):
-    return build_labeled(spec)[0]
+def build(desc):
+    return build_labeled(desc)[0]
 
 
-def build_labeled(spec):
-    """spec: capability, home/devices/macros (lists of devices), ir (name ->
+def build_labeled(desc):
+    """desc: capability, home/devices/macros (lists of devices), ir (name ->
     {words, name}), tail (bytes after the objects, to make the length odd).
     Gives the bytes and where each device, button, action list and IR
     object lies."""
-    w = _Writer(spec["capability"])
+    w = _Writer(desc["capability"])
     version = w.string(b"Lumitel test 1")
     for field, key in ((48, "home"), (52, "devices"), (56, "macros")):
         link = field
-        for device in spec.get(key, []):
+        for device in desc.get(key, []):
             offset = w.device(device)
             w.put32(link, offset)
             link = offset
-    for name, ir in spec.get("ir", {}).items():
+    for name, ir in desc.get("ir", {}).items():
         w.ir(name, ir)
     for name in {label[7:] for _, label, _ in w.fixups if label.startswith("string:")}:
         w.labels["string:" + name] = w.string(name.encode("latin-1"))
-    w.buf += spec.get("tail", b"")
+    w.buf += desc.get("tail", b"")
     for at, label, mask in w.fixups:
         w.put32(at, w.labels[label] | mask)
     struct.pack_into(">I", w.buf, 0, version)
     w.buf[8:16] = bytes([0x40, 0xA5, 0x5A, 0x40, 0x5F, 0x43, 0x43, 0x46])
     struct.pack_into(">HBBBBBB", w.buf, 20, 2026, 12, 22, 0, 11, 30, 5)
     w.buf[32:36] = b"CCF\0"
-    struct.pack_into(">I", w.buf, 36, spec["capability"])
+    struct.pack_into(">I", w.buf, 36, desc["capability"])
     struct.pack_into(">I", w.buf, 44, 64 if w.timers else 60)
     return seal(bytes(w.buf) + b"\0\0"), w.labels
 
 
 def button(ident, name, *actions, **more):
-    spec = {"id": ident, "name": name, "actions": list(actions)}
-    spec.update(more)
-    return spec
+    desc = {"id": ident, "name": name, "actions": list(actions)}
+    desc.update(more)
+    return desc
 
 
 def home_tree(capability, tail=b""):
@@ -309,17 +309,17 @@ def refusals():
 
 def main():
     out = sys.argv[1]
-    for name, spec in FIXTURES.items():
+    for name, desc in FIXTURES.items():
         with open(f"{out}/{name}", "wb") as f:
-            f.write(build(spec))
+            f.write(build(desc))
     # Just below and just above the model's memory once a code is appended.
     for name, capability, size in (("full_ts1000.ccf", GRAY_TIMERS, 380 * 1024 - 60),
                                    ("full_gray.ccf", GRAY, 380 * 1024 - 60)):
-        spec = home_tree(capability)
-        plain = len(build(spec))
-        spec["tail"] = bytes(size - plain)
+        desc = home_tree(capability)
+        plain = len(build(desc))
+        desc["tail"] = bytes(size - plain)
         with open(f"{out}/{name}", "wb") as f:
-            f.write(build(spec))
+            f.write(build(desc))
     with open(f"{out}/refused.txt", "w") as index:
         for name, data, message in refusals():
             with open(f"{out}/refused_{name}.ccf", "wb") as f:
