@@ -98,8 +98,12 @@ private:
 
     bool Header();
     bool String(std::uint32_t at, std::uint32_t from, const char* what, std::string& out);
+    bool FirstVisit(std::set<std::uint32_t>& seen, std::uint32_t at, std::uint32_t from,
+                    const char* what);
     bool Devices(std::uint32_t first, std::uint32_t from, DeviceKind kind);
     bool Panels(std::uint32_t first, std::uint32_t from, std::size_t device);
+    std::optional<std::uint32_t> Records(std::uint32_t at, std::uint32_t from, const char* list,
+                                         const char* records);
     bool Children(std::uint32_t at, std::size_t panel, int depth);
     bool Frame(std::uint32_t at, std::uint32_t from, std::size_t panel, int depth);
     bool ButtonObject(std::uint32_t at, std::uint32_t from, std::size_t panel);
@@ -186,16 +190,22 @@ bool Reader::String(std::uint32_t at, std::uint32_t from, const char* what, std:
     return true;
 }
 
+// Every object is walked once, so no loop goes on and no shared object
+// multiplies the work.
+bool Reader::FirstVisit(std::set<std::uint32_t>& seen, std::uint32_t at, std::uint32_t from,
+                        const char* what) {
+    if (seen.insert(at).second) return true;
+    return Fail(from, std::string("the ") + what + " at " + Hex(at) +
+                          " is reached a second time: a chain or the nesting loops, or " + what +
+                          "s are shared");
+}
+
 bool Reader::Devices(std::uint32_t first, std::uint32_t from, DeviceKind kind) {
     // Name (4) ... first panel; the fields between are copied, never read.
     const std::uint32_t firstPanelField = file_.layout->colour ? 76 : 60;
     for (std::uint32_t at = first; at != 0;) {
         if (!Need(at, firstPanelField + 4, from, "a device")) return false;
-        if (!devicesSeen_.insert(at).second) {
-            return Fail(from,
-                        "the device at " + Hex(at) +
-                            " is reached a second time: the chain loops or devices are shared");
-        }
+        if (!FirstVisit(devicesSeen_, at, from, "device")) return false;
         Device device;
         device.offset = at;
         device.kind = kind;
@@ -212,11 +222,7 @@ bool Reader::Devices(std::uint32_t first, std::uint32_t from, DeviceKind kind) {
 bool Reader::Panels(std::uint32_t first, std::uint32_t from, std::size_t device) {
     for (std::uint32_t at = first; at != 0;) {
         if (!Need(at, 10, from, "a panel")) return false;
-        if (!panelsSeen_.insert(at).second) {
-            return Fail(from,
-                        "the panel at " + Hex(at) +
-                            " is reached a second time: the chain loops or panels are shared");
-        }
+        if (!FirstVisit(panelsSeen_, at, from, "panel")) return false;
         Panel panel;
         panel.offset = at;
         panel.device = device;
@@ -233,18 +239,27 @@ bool Reader::Panels(std::uint32_t first, std::uint32_t from, std::size_t device)
     return true;
 }
 
-// A count, the same count again, then that many 9-byte child records.
-bool Reader::Children(std::uint32_t at, std::size_t panel, int depth) {
-    if (!Need(at, 2, at, "a child count")) return false;
+// A count, the same count again, then that many 9-byte records.
+std::optional<std::uint32_t> Reader::Records(std::uint32_t at, std::uint32_t from, const char* list,
+                                             const char* records) {
+    if (!Need(at, 2, from, list)) return std::nullopt;
     std::uint32_t count = U8(at);
     if (U8(at + 1) != count) {
-        return Fail(at, "the child count is " + std::to_string(count) + ", its copy " +
-                            std::to_string(U8(at + 1)));
+        Fail(at, std::string("the ") + records + " count is " + std::to_string(count) +
+                     ", its copy " + std::to_string(U8(at + 1)));
+        return std::nullopt;
     }
     if (!InData(at + 2, count * 9)) {
-        return Fail(at, std::to_string(count) + " child records run past the file's data");
+        Fail(at, std::to_string(count) + " " + records + " records run past the file's data");
+        return std::nullopt;
     }
-    for (std::uint32_t i = 0; i < count; ++i) {
+    return count;
+}
+
+bool Reader::Children(std::uint32_t at, std::size_t panel, int depth) {
+    std::optional<std::uint32_t> count = Records(at, at, "a child count", "child");
+    if (!count) return false;
+    for (std::uint32_t i = 0; i < *count; ++i) {
         std::uint32_t record = at + 2 + i * 9;
         std::uint32_t offset = U32(record + 4);
         std::uint8_t type = U8(record + 8);
@@ -266,10 +281,7 @@ bool Reader::Frame(std::uint32_t at, std::uint32_t from, std::size_t panel, int 
     }
     const std::uint32_t head = file_.layout->colour ? 21 : 18;
     if (!Need(at, head + 2, from, "a frame")) return false;
-    if (!framesSeen_.insert(at).second) {
-        return Fail(from, "the frame at " + Hex(at) +
-                              " is reached a second time: frames loop or are shared");
-    }
+    if (!FirstVisit(framesSeen_, at, from, "frame")) return false;
     return Children(at + head, panel, depth);
 }
 
@@ -296,16 +308,9 @@ bool Reader::ButtonObject(std::uint32_t at, std::uint32_t from, std::size_t pane
 bool Reader::ActionList(Button& button) {
     std::uint32_t at = button.actionList;
     if (at == 0) return true;
-    if (!Need(at, 2, button.offset + 4, "an action list")) return false;
-    std::uint32_t count = U8(at);
-    if (U8(at + 1) != count) {
-        return Fail(at, "the action count is " + std::to_string(count) + ", its copy " +
-                            std::to_string(U8(at + 1)));
-    }
-    if (!InData(at + 2, count * 9)) {
-        return Fail(at, std::to_string(count) + " actions run past the file's data");
-    }
-    for (std::uint32_t i = 0; i < count; ++i) {
+    std::optional<std::uint32_t> count = Records(at, button.offset + 4, "an action list", "action");
+    if (!count) return false;
+    for (std::uint32_t i = 0; i < *count; ++i) {
         Action action;
         action.offset = at + 2 + i * 9;
         action.type = U8(action.offset);

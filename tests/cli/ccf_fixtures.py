@@ -284,7 +284,7 @@ def refusals():
     yield "button_twice", _set(data, panel + 10 + 4, ">I", at["button:vol"]), "is placed a second time"
     yield "button_outside", _set(data, panel + 10 + 4, ">I", end - 4), "a button at"
     yield "action_count", _set(data, lst, ">B", 2), "offset 0x%08X: the action count is 2, its copy 1" % lst
-    yield "actions_past", _set(data, lst, ">BB", 255, 255), "255 actions run past"
+    yield "actions_past", _set(data, lst, ">BB", 255, 255), "255 action records run past"
     yield "action_type", _set(data, lst + 2, ">B", 9), "action type 9 is not known"
     yield "ir_p1", _set(data, lst + 3, ">I", 1), "offset 0x%08X: an IR action's p1 is 0x00000001" % (lst + 3)
     yield "ir_outside", _set(data, lst + 7, ">I", end), "an IR object at"
