@@ -6,17 +6,35 @@
 
 namespace lumitel::ccf {
 
-std::uint16_t Crc16Xmodem(std::string_view bytes) {
-    std::uint16_t crc = 0;
-    for (char c : bytes) {
-        crc ^= static_cast<std::uint16_t>(static_cast<unsigned char>(c) << 8);
+namespace {
+
+// The CRC of each byte value on its own: one lookup a byte, not eight shifts.
+constexpr std::array<std::uint16_t, 256> CrcTable = [] {
+    std::array<std::uint16_t, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        auto crc = static_cast<std::uint16_t>(byte << 8);
         for (int bit = 0; bit < 8; ++bit) {
             crc = (crc & 0x8000) != 0 ? static_cast<std::uint16_t>(crc << 1 ^ 0x1021)
                                       : static_cast<std::uint16_t>(crc << 1);
         }
+        table[byte] = crc;
+    }
+    return table;
+}();
+
+constexpr std::uint16_t Crc(std::string_view bytes) {
+    std::uint16_t crc = 0;
+    for (char c : bytes) {
+        crc = static_cast<std::uint16_t>(
+            crc << 8 ^ CrcTable[(crc >> 8 ^ static_cast<unsigned char>(c)) & 0xFF]);
     }
     return crc;
 }
+static_assert(Crc("123456789") == 0x31C3);  // the published check value
+
+}  // namespace
+
+std::uint16_t Crc16Xmodem(std::string_view bytes) { return Crc(bytes); }
 
 namespace {
 

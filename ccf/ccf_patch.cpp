@@ -211,59 +211,59 @@ std::uint32_t MemoryLimit(const Layout& layout) {
     return layout.memoryBytes != 0 ? layout.memoryBytes : SmallestPublishedMemory;
 }
 
-PatchOutcome PatchButton(std::string_view bytes, const CcfFile& file, std::size_t button,
-                         int action, bool followAlias, const std::vector<std::uint16_t>& words) {
-    PatchOutcome outcome;
-    Change& change = outcome.change;
+std::optional<Change> PlanChange(std::string_view bytes, const CcfFile& file, std::size_t button,
+                                 int action, bool followAlias,
+                                 const std::vector<std::uint16_t>& words, std::string& error) {
+    Change change;
     change.named = button;
     change.words = words;
-    std::optional<std::size_t> index = CodeAction(file, button, action, outcome.error);
-    if (!index) return outcome;
+    std::optional<std::size_t> index = CodeAction(file, button, action, error);
+    if (!index) return std::nullopt;
     std::set<std::size_t> visited{button};
     std::size_t at = button;
     while (file.buttons[at].actions[*index].type == AliasButton) {
         const Action& alias = file.buttons[at].actions[*index];
         std::optional<std::size_t> target = file.ButtonAt(alias.p2);
         if (!target) {
-            outcome.error = "the alias at " + Hex(alias.offset) + " of button " +
-                            ButtonPathText(file, at) + " points to " + Hex(alias.p2) +
-                            ", where the file has no button; its target cannot be verified";
-            return outcome;
+            error = "the alias at " + Hex(alias.offset) + " of button " + ButtonPathText(file, at) +
+                    " points to " + Hex(alias.p2) +
+                    ", where the file has no button; its target cannot be verified";
+            return std::nullopt;
         }
         if (alias.p1 != file.devices[file.buttons[*target].device].offset) {
-            outcome.error = "the alias at " + Hex(alias.offset) + " of button " +
-                            ButtonPathText(file, at) + " names the device at " + Hex(alias.p1) +
-                            ", but its button lies in the device at " +
-                            Hex(file.devices[file.buttons[*target].device].offset) +
-                            "; its target cannot be verified";
-            return outcome;
+            error = "the alias at " + Hex(alias.offset) + " of button " + ButtonPathText(file, at) +
+                    " names the device at " + Hex(alias.p1) +
+                    ", but its button lies in the device at " +
+                    Hex(file.devices[file.buttons[*target].device].offset) +
+                    "; its target cannot be verified";
+            return std::nullopt;
         }
         if (!followAlias) {
-            outcome.error = "button " + ButtonPathText(file, at) + " is an alias to button " +
-                            ButtonPathText(file, *target) +
-                            "; give --follow-alias to change that button's code, and with it "
-                            "every button that aliases it";
-            return outcome;
+            error = "button " + ButtonPathText(file, at) + " is an alias to button " +
+                    ButtonPathText(file, *target) +
+                    "; give --follow-alias to change that button's code, and with it "
+                    "every button that aliases it";
+            return std::nullopt;
         }
         if (!visited.insert(*target).second) {
-            outcome.error =
+            error =
                 "the aliases from button " + ButtonPathText(file, button) + " go round in a circle";
-            return outcome;
+            return std::nullopt;
         }
         at = *target;
-        std::string error;
-        index = CodeAction(file, at, 0, error);
+        std::string why;
+        index = CodeAction(file, at, 0, why);
         if (!index) {
-            outcome.error = "the alias target: " + error;
-            return outcome;
+            error = "the alias target: " + why;
+            return std::nullopt;
         }
     }
     const Button& target = file.buttons[at];
     const Action& chosen = target.actions[*index];
     const IrObject* old = file.Ir(chosen.p2);
     if (old == nullptr) {
-        outcome.error = "the IR object of the action at " + Hex(chosen.offset) + " was not read";
-        return outcome;
+        error = "the IR object of the action at " + Hex(chosen.offset) + " was not read";
+        return std::nullopt;
     }
     change.button = at;
     change.action = chosen.offset;
@@ -273,64 +273,90 @@ PatchOutcome PatchButton(std::string_view bytes, const CcfFile& file, std::size_
         if (b != button) others.push_back(b);
     }
     if (!others.empty() && !followAlias) {
-        outcome.error = "changing button " + ButtonPathText(file, button) +
-                        " changes other buttons too (" + ButtonList(file, others) +
-                        "); give --follow-alias to accept that";
-        return outcome;
+        error = "changing button " + ButtonPathText(file, button) + " changes other buttons too (" +
+                ButtonList(file, others) + "); give --follow-alias to accept that";
+        return std::nullopt;
     }
 
     const std::uint32_t head = file.IrHeadSize();
     if (words.empty() || words.size() > (0xFFFF - head) / 2) {
-        outcome.error = "a code of " + std::to_string(words.size()) +
-                        " words does not fit an IR object (1 to " +
-                        std::to_string((0xFFFF - head) / 2) + " words)";
-        return outcome;
+        error = "a code of " + std::to_string(words.size()) +
+                " words does not fit an IR object (1 to " + std::to_string((0xFFFF - head) / 2) +
+                " words)";
+        return std::nullopt;
     }
     auto size = static_cast<std::uint16_t>(head + 2 * words.size());
-    const std::uint32_t dataEnd = file.length - 2;
-    outcome.bytes.assign(bytes);
-    if (size == old->size && Occurrences(bytes.substr(0, dataEnd), old->offset) == 1) {
+    change.nameOffset = old->nameOffset;
+    if (size == old->size && Occurrences(bytes.substr(0, file.length - 2), old->offset) == 1) {
         change.irOffset = old->offset;
         change.inPlace = size;
-        std::size_t put = old->offset + 6;
-        for (std::uint32_t i = 6; i < head; ++i) outcome.bytes[put++] = '\0';
-        for (std::uint16_t word : words) {
-            Put16(outcome.bytes, put, word);
+    }
+    return change;
+}
+
+Patched ApplyChanges(std::string_view bytes, const CcfFile& file, std::vector<Change>& changes) {
+    Patched patched;
+    const std::uint32_t head = file.IrHeadSize();
+    patched.bytes.reserve(bytes.size() + 1 + changes.size() * 128);
+    patched.bytes.assign(bytes.substr(0, file.length - 2));
+    for (Change& change : changes) {
+        if (change.inPlace == 0) continue;
+        std::size_t put = change.irOffset + 6;
+        for (std::uint32_t i = 6; i < head; ++i) patched.bytes[put++] = '\0';
+        for (std::uint16_t word : change.words) {
+            Put16(patched.bytes, put, word);
             put += 2;
         }
-    } else {
-        outcome.bytes.resize(dataEnd);
-        if (outcome.bytes.size() % 2 != 0) outcome.bytes += '\0';
-        change.irOffset = static_cast<std::uint32_t>(outcome.bytes.size());
-        Append16(outcome.bytes, size);
-        // The old object's name ("Learned" as a rule) serves the new one.
-        outcome.bytes.append(4, '\0');
-        Put32(outcome.bytes, change.irOffset + 2, old->nameOffset);
-        outcome.bytes.append(head - 6, '\0');  // UDB: meaning unknown, zeros as writers put
-        for (std::uint16_t word : words) Append16(outcome.bytes, word);
-        Put32(outcome.bytes, chosen.offset + 5, change.irOffset);
-        outcome.bytes.append(2, '\0');
     }
-    Seal(outcome.bytes);
-    if (outcome.bytes.size() > MemoryLimit(*file.layout)) {
-        outcome.error = "the result has " + std::to_string(outcome.bytes.size()) +
+    bool appends = std::any_of(changes.begin(), changes.end(),
+                               [](const Change& change) { return change.inPlace == 0; });
+    if (appends && patched.bytes.size() % 2 != 0) patched.bytes += '\0';
+    for (Change& change : changes) {
+        if (change.inPlace != 0) continue;
+        change.irOffset = static_cast<std::uint32_t>(patched.bytes.size());
+        Append16(patched.bytes, static_cast<std::uint16_t>(head + 2 * change.words.size()));
+        // The old object's name ("Learned" as a rule) serves the new one.
+        patched.bytes.append(4, '\0');
+        Put32(patched.bytes, change.irOffset + 2, change.nameOffset);
+        patched.bytes.append(head - 6, '\0');  // UDB: meaning unknown, zeros as writers put
+        for (std::uint16_t word : change.words) Append16(patched.bytes, word);
+        Put32(patched.bytes, change.action + 5, change.irOffset);
+    }
+    patched.bytes.append(2, '\0');
+    Seal(patched.bytes);
+    if (patched.bytes.size() > MemoryLimit(*file.layout)) {
+        patched.error = "the result has " + std::to_string(patched.bytes.size()) +
                         " bytes, more than the " + std::to_string(MemoryLimit(*file.layout)) +
                         " bytes of the model's memory";
         if (file.layout->memoryBytes == 0) {
-            outcome.error +=
+            patched.error +=
                 " (no figure is published for this capability; the smallest "
                 "published one is the limit)";
         }
-        outcome.bytes.clear();
-        return outcome;
+        patched.bytes.clear();
+        return patched;
     }
     // Objects of a file may overlap (a name across an action's p2, say);
     // what the check would find is refused here already.
-    if (std::string problem = VerifyPatch(bytes, outcome.bytes, {change}); !problem.empty()) {
-        outcome.error = "the patched file would not pass its check (" + problem +
+    if (std::string problem = VerifyPatch(bytes, patched.bytes, changes); !problem.empty()) {
+        patched.error = "the patched file would not pass its check (" + problem +
                         "); objects of the file overlap, and this change is refused";
-        outcome.bytes.clear();
+        patched.bytes.clear();
     }
+    return patched;
+}
+
+PatchOutcome PatchButton(std::string_view bytes, const CcfFile& file, std::size_t button,
+                         int action, bool followAlias, const std::vector<std::uint16_t>& words) {
+    PatchOutcome outcome;
+    std::optional<Change> change =
+        PlanChange(bytes, file, button, action, followAlias, words, outcome.error);
+    if (!change) return outcome;
+    std::vector<Change> changes{std::move(*change)};
+    Patched patched = ApplyChanges(bytes, file, changes);
+    outcome.bytes = std::move(patched.bytes);
+    outcome.error = std::move(patched.error);
+    outcome.change = std::move(changes[0]);
     return outcome;
 }
 

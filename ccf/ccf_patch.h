@@ -32,11 +32,12 @@ std::vector<std::size_t> FindButtons(const CcfFile& file, const ButtonPath& path
 
 // One action's code replaced.
 struct Change {
-    std::size_t named = 0;       // the button asked for
-    std::size_t button = 0;      // the one whose action changes (an alias's target)
-    std::uint32_t action = 0;    // the action record's offset
-    std::uint32_t irOffset = 0;  // where the new IR object lies
-    std::uint32_t inPlace = 0;   // the object's size when written over the old one, else 0
+    std::size_t named = 0;         // the button asked for
+    std::size_t button = 0;        // the one whose action changes (an alias's target)
+    std::uint32_t action = 0;      // the action record's offset
+    std::uint32_t irOffset = 0;    // where the new IR object lies
+    std::uint32_t inPlace = 0;     // the object's size when written over the old one, else 0
+    std::uint32_t nameOffset = 0;  // the old object's name, which the new one takes
     std::vector<std::uint16_t> words;
     std::vector<std::size_t> changed;  // every button whose codes change, these two included
 };
@@ -55,6 +56,24 @@ struct PatchOutcome {
 // has passed VerifyPatch.
 PatchOutcome PatchButton(std::string_view bytes, const CcfFile& file, std::size_t button,
                          int action, bool followAlias, const std::vector<std::uint16_t>& words);
+
+// What one change would do, decided on the original file: which action,
+// which buttons change with it, whether the old object can be written
+// over. Nothing is written; the error says why the change is refused.
+std::optional<Change> PlanChange(std::string_view bytes, const CcfFile& file, std::size_t button,
+                                 int action, bool followAlias,
+                                 const std::vector<std::uint16_t>& words, std::string& error);
+
+struct Patched {
+    std::string bytes;
+    std::string error;
+};
+
+// All planned changes at once (each to another action): objects written
+// over in place, the others appended in order (their irOffset filled in),
+// the file sealed, then checked with VerifyPatch; a failed check is an
+// error and no bytes.
+Patched ApplyChanges(std::string_view bytes, const CcfFile& file, std::vector<Change>& changes);
 
 // The memory the result must fit: the model's, or for a layout without a
 // published figure the smallest published.

@@ -376,9 +376,7 @@ int RunBatch(const BatchArguments& args) {
     }
     const std::size_t width = record.fields.size();
 
-    std::string current = original;
     std::vector<ccf::Change> changes;
-    std::vector<std::string> done;
     std::map<std::size_t, std::size_t> buttonLine;    // named button -> its row's line
     std::map<std::uint32_t, std::size_t> actionLine;  // changed action -> its row's line
     std::vector<std::string> bad;
@@ -445,28 +443,21 @@ int RunBatch(const BatchArguments& args) {
                                     std::to_string(buttonLine[*button]) + " already");
             continue;
         }
-        // Every patch leaves the tree where it was, so the indices stay valid.
-        ccf::ReadResult now = ccf::ReadCcf(current);
-        if (!now.file) {
-            report(record.line, "the file after the rows before does not read: " + now.error);
+        // Each change is planned on the original: the tree stays as it is.
+        std::optional<ccf::Change> change =
+            ccf::PlanChange(original, *file, *button, 0, args.followAlias, *words, error);
+        if (!change) {
+            report(record.line, error);
             continue;
         }
-        ccf::PatchOutcome patch =
-            ccf::PatchButton(current, *now.file, *button, 0, args.followAlias, *words);
-        if (!patch.error.empty()) {
-            report(record.line, patch.error);
-            continue;
-        }
-        if (actionLine.contains(patch.change.action)) {
-            report(record.line, "changes the same action as line " +
-                                    std::to_string(actionLine[patch.change.action]));
+        if (actionLine.contains(change->action)) {
+            report(record.line,
+                   "changes the same action as line " + std::to_string(actionLine[change->action]));
             continue;
         }
         buttonLine[*button] = record.line;
-        actionLine[patch.change.action] = record.line;
-        done.push_back(ChangeText(*file, patch.change));
-        changes.push_back(std::move(patch.change));
-        current = std::move(patch.bytes);
+        actionLine[change->action] = record.line;
+        changes.push_back(std::move(*change));
     }
     if (!bad.empty()) {
         for (const std::string& line : bad) std::cerr << command << ": " << line << '\n';
@@ -477,10 +468,15 @@ int RunBatch(const BatchArguments& args) {
         std::cerr << command << ": the CSV has no rows; nothing written\n";
         return 1;
     }
-    int written = WriteChecked(command, args.out, original, current, changes);
+    ccf::Patched patched = ccf::ApplyChanges(original, *file, changes);
+    if (!patched.error.empty()) {
+        std::cerr << command << ": " << patched.error << "; nothing written\n";
+        return 1;
+    }
+    int written = WriteChecked(command, args.out, original, patched.bytes, changes);
     if (written != 0) return written;
-    for (const std::string& line : done) std::cout << line << '\n';
-    std::cout << args.out << ": " << changes.size() << " buttons, " << current.size()
+    for (const ccf::Change& change : changes) std::cout << ChangeText(*file, change) << '\n';
+    std::cout << args.out << ": " << changes.size() << " buttons, " << patched.bytes.size()
               << " bytes, checked\n";
     return 0;
 }

@@ -176,6 +176,13 @@ run ccf batch --follow-alias "$(w colour.ccf)" "$(w batch-alias.ccf)" "$(w alias
 check patch "$work/colour.ccf" "$work/batch-alias.ccf" "TV/Main/Alias=$(words "$switch")" "TV/Learned/L1=$(words "$switch")" ||
     fail "ccf batch --follow-alias: the check failed"
 
+# In place and appended in one run, on a file of odd length.
+printf 'button,code\n"TV/Main/K\\xFCche",%s\nAmp/Main/On,%s\n' "$short" "$switch" >"$work/mixed.csv"
+run ccf batch "$(w gray.ccf)" "$(w mixed.ccf)" "$(w mixed.csv)" >"$work/batch.out" || fail "ccf batch mixed: $(cat "$work/stderr")"
+grep -qF 'TV/Main/K\xFCche: 8 words written over the IR object' "$work/batch.out" || fail "ccf batch mixed: $(cat "$work/batch.out")"
+check patch "$work/gray.ccf" "$work/mixed.ccf" "TV/Main/K\xFCche=$(words "$short")" "Amp/Main/On=$(words "$switch")" ||
+    fail "ccf batch mixed: the check failed"
+
 # All or nothing: every bad row listed, no output.
 cat >"$work/bad.csv" <<'EOF'
 button,group_address,type,value
