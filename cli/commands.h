@@ -11,5 +11,6 @@ void AddBatchCommand(CLI::App& app, int& exitCode);
 void AddTypesCommand(CLI::App& app, int& exitCode);
 void AddPlotCommand(CLI::App& app, int& exitCode);
 void AddEtsCommand(CLI::App& app, int& exitCode);
+void AddCcfCommand(CLI::App& app, int& exitCode);
 
 }  // namespace lumitel::cli

@@ -22,6 +22,7 @@ int Run(int argc, char** argv) {
     lumitel::cli::AddTypesCommand(app, exitCode);
     lumitel::cli::AddPlotCommand(app, exitCode);
     lumitel::cli::AddEtsCommand(app, exitCode);
+    lumitel::cli::AddCcfCommand(app, exitCode);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -1,0 +1,536 @@
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ccf/ccf_file.h"
+#include "ccf/ccf_patch.h"
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/csv.h"
+#include "cli/encode_command.h"
+#include "cli/new_file.h"
+#include "pronto/code_assembly.h"
+#include "pronto/code_reading.h"
+#include "telegram/composition.h"
+
+namespace lumitel::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using ccf::CcfFile;
+
+std::string Hex(std::uint32_t value) {
+    char text[12];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+std::string WordsText(const std::vector<std::uint16_t>& words) {
+    std::string text;
+    for (std::uint16_t word : words) {
+        char hex[6];
+        std::snprintf(hex, sizeof hex, "%04X", word);
+        if (!text.empty()) text += ' ';
+        text += hex;
+    }
+    return text;
+}
+
+// Reads and checks a file; the error names the file.
+std::optional<CcfFile> LoadCcf(const std::string& path, std::string& bytes, std::string& error,
+                               int& exitCode) {
+    std::optional<std::string> read = ReadInput(path);
+    if (!read) {
+        error = "cannot read '" + path + "'";
+        exitCode = 2;
+        return std::nullopt;
+    }
+    bytes = std::move(*read);
+    ccf::ReadResult result = ccf::ReadCcf(bytes);
+    if (!result.file) {
+        error = path + ": " + result.error;
+        exitCode = 1;
+    }
+    return std::move(result.file);
+}
+
+std::string ActionText(const CcfFile& file, const ccf::Action& action) {
+    std::string text(ccf::ActionTypeName(action.type));
+    if (action.type == ccf::IrCode) {
+        const ccf::IrObject* ir = file.Ir(action.p2);
+        return text + " at " + Hex(action.p2) + ": " + WordsText(ir->words);
+    }
+    if (action.type == ccf::AliasButton) {
+        if (std::optional<std::size_t> target = file.ButtonAt(action.p2)) {
+            return text + " " + ccf::ButtonPathText(file, *target);
+        }
+    }
+    return text + " (p1 " + Hex(action.p1) + ", p2 " + Hex(action.p2) + ")";
+}
+
+std::string LayoutText(const ccf::Layout& layout) {
+    std::string text = Hex(layout.capability) + " (" + std::string(layout.models) + "; " +
+                       (layout.colour ? "colour" : "gray") + (layout.timers ? ", timers" : "") +
+                       (layout.udb ? ", UDB" : "") + ")";
+    return text;
+}
+
+Json ListJson(const CcfFile& file) {
+    Json devices = Json::array();
+    for (const ccf::Device& device : file.devices) {
+        Json panels = Json::array();
+        for (std::size_t p : device.panels) {
+            const ccf::Panel& panel = file.panels[p];
+            Json buttons = Json::array();
+            for (std::size_t b : panel.buttons) {
+                const ccf::Button& button = file.buttons[b];
+                Json actions = Json::array();
+                for (const ccf::Action& action : button.actions) {
+                    Json item{{"type", action.type},
+                              {"kind", ccf::ActionTypeName(action.type)},
+                              {"offset", action.offset},
+                              {"p1", action.p1},
+                              {"p2", action.p2}};
+                    if (action.type == ccf::IrCode) {
+                        item["code"] = WordsText(file.Ir(action.p2)->words);
+                    } else if (action.type == ccf::AliasButton) {
+                        std::optional<std::size_t> target = file.ButtonAt(action.p2);
+                        item["target"] =
+                            target ? Json(ccf::ButtonPathText(file, *target)) : Json(nullptr);
+                    }
+                    actions.push_back(std::move(item));
+                }
+                buttons.push_back({{"name", ccf::NameText(button.name)},
+                                   {"path", ccf::ButtonPathText(file, b)},
+                                   {"offset", button.offset},
+                                   {"actions", std::move(actions)}});
+            }
+            panels.push_back({{"name", ccf::NameText(panel.name)},
+                              {"hidden", panel.hidden},
+                              {"offset", panel.offset},
+                              {"buttons", std::move(buttons)}});
+        }
+        devices.push_back({{"kind", ccf::DeviceKindName(device.kind)},
+                           {"name", ccf::NameText(device.name)},
+                           {"offset", device.offset},
+                           {"panels", std::move(panels)}});
+    }
+    return Json{{"capability", file.layout->capability},
+                {"models", file.layout->models},
+                {"colour", file.layout->colour},
+                {"timers", file.layout->timers},
+                {"udb", file.layout->udb},
+                {"size", file.length},
+                {"memory_limit", ccf::MemoryLimit(*file.layout)},
+                {"devices", std::move(devices)}};
+}
+
+struct ListArguments {
+    std::string file;
+    bool json = false;
+};
+
+int RunList(const ListArguments& args) {
+    std::string bytes, error;
+    int exitCode = 0;
+    std::optional<CcfFile> file = LoadCcf(args.file, bytes, error, exitCode);
+    if (!file) {
+        std::cerr << "lumitel-cli ccf list: " << error << '\n';
+        return exitCode;
+    }
+    std::string out;
+    if (args.json) {
+        out = ListJson(*file).dump(2) + '\n';
+    } else {
+        out = "capability " + LayoutText(*file->layout) + ", " + std::to_string(file->length) +
+              " bytes\n";
+        for (const ccf::Device& device : file->devices) {
+            out += std::string(ccf::DeviceKindName(device.kind)) + " " +
+                   ccf::NameText(device.name) + "\n";
+            for (std::size_t p : device.panels) {
+                const ccf::Panel& panel = file->panels[p];
+                out += "  panel " + ccf::NameText(panel.name) + (panel.hidden ? " (hidden)" : "") +
+                       "\n";
+                for (std::size_t b : panel.buttons) {
+                    const ccf::Button& button = file->buttons[b];
+                    out += "    button " + ccf::ButtonPathText(*file, b) + "\n";
+                    for (std::size_t a = 0; a < button.actions.size(); ++a) {
+                        out += "      " + std::to_string(a + 1) + " " +
+                               ActionText(*file, button.actions[a]) + "\n";
+                    }
+                }
+            }
+        }
+    }
+    WriteBinaryStdout(out);
+    return 0;
+}
+
+// The code's words: a Pronto code checked strictly, or one made from a telegram.
+std::optional<std::vector<std::uint16_t>> CodeWords(const std::string& code, std::string& error) {
+    ProntoParse parse = ParseProntoCode(code);
+    if (parse.error) {
+        error = "the code is not a Pronto code: " + parse.error.message;
+        return std::nullopt;
+    }
+    std::vector<std::uint16_t> words{parse.code.format, parse.code.frequency, parse.code.onceCount,
+                                     parse.code.repeatCount};
+    words.insert(words.end(), parse.code.bursts.begin(), parse.code.bursts.end());
+    return words;
+}
+
+std::optional<std::string> TelegramCode(const std::string& groupAddress, const std::string& type,
+                                        const std::string& value, const CodeSettings& settings,
+                                        ProntoVariant variant, bool repetition,
+                                        std::string& error) {
+    std::optional<std::uint32_t> typeCode = ParseTypeCode(type);
+    if (!typeCode) {
+        error = "type '" + type + "' is not a hexadecimal type code of at most 32 bits";
+        return std::nullopt;
+    }
+    ComposedTelegram composed = ComposeTelegram(groupAddress, value, *typeCode, settings.gaDual);
+    if (composed.telegram.bits == 0) {
+        error = "type " + type + " has no value bits; no code";
+        return std::nullopt;
+    }
+    return BuildProntoCode(composed.telegram, variant, repetition, settings.header);
+}
+
+// The one button a path names.
+std::optional<std::size_t> OneButton(const CcfFile& file, const std::string& text,
+                                     std::string& error) {
+    std::optional<ccf::ButtonPath> path = ccf::ParseButtonPath(text, error);
+    if (!path) return std::nullopt;
+    std::vector<std::size_t> found = ccf::FindButtons(file, *path);
+    if (found.size() == 1) return found[0];
+    if (found.empty()) {
+        error = "no button " + text + " in the file (ccf list shows the paths)";
+    } else {
+        error = std::to_string(found.size()) + " buttons are called " + text + " (at";
+        for (std::size_t b : found) error += " " + Hex(file.buttons[b].offset);
+        error += "); names must single out one button";
+    }
+    return std::nullopt;
+}
+
+std::string ChangeText(const CcfFile& file, const ccf::Change& change) {
+    std::string text = ccf::ButtonPathText(file, change.named) + ": ";
+    if (change.button != change.named) {
+        text += "alias followed to " + ccf::ButtonPathText(file, change.button) + "; ";
+    }
+    text += std::to_string(change.words.size()) + " words " +
+            (change.inPlace != 0 ? "written over the IR object at " : "in a new IR object at ") +
+            Hex(change.irOffset);
+    std::string others;
+    for (std::size_t b : change.changed) {
+        if (b == change.named) continue;
+        others += (others.empty() ? "" : ", ") + ccf::ButtonPathText(file, b);
+    }
+    if (!others.empty()) text += "; these buttons change with it: " + others;
+    return text;
+}
+
+// Writes the new file exclusively, reads it back and checks it again.
+int WriteChecked(const std::string& command, const std::string& path, std::string_view before,
+                 const std::string& after, const std::vector<ccf::Change>& changes) {
+    std::string error = ccf::VerifyPatch(before, after, changes);
+    if (!error.empty()) {
+        std::cerr << command << ": the patch fails its check, nothing written: " << error << '\n';
+        return 1;
+    }
+    switch (WriteNewFile(path, after)) {
+        case NewFileResult::Exists:
+            std::cerr << command << ": '" << path
+                      << "' exists already; the output is always a new file\n";
+            return 2;
+        case NewFileResult::Failed:
+            std::cerr << command << ": cannot write '" << path << "'\n";
+            return 1;
+        case NewFileResult::Written:
+            break;
+    }
+    std::optional<std::string> back = ReadInput(path);
+    error = !back ? "it cannot be read" : ccf::VerifyPatch(before, *back, changes);
+    if (!back || *back != after || !error.empty()) {
+        RemoveCreatedFile(path);
+        std::cerr << command << ": '" << path << "' did not read back as written ("
+                  << (error.empty() ? "other bytes" : error) << "); removed\n";
+        return 1;
+    }
+    return 0;
+}
+
+struct SetArguments {
+    EncodeOptions options;
+    std::string in, out, button;
+    std::optional<std::string> code;
+    std::vector<std::string> telegram;
+    int action = 0;
+    bool followAlias = false;
+};
+
+int RunSet(const SetArguments& args) {
+    const std::string command = "lumitel-cli ccf set";
+    auto fail = [&](int code, const std::string& what) {
+        std::cerr << command << ": " << what << '\n';
+        return code;
+    };
+    if (args.code.has_value() == (args.telegram.size() == 3) ||
+        (!args.telegram.empty() && args.telegram.size() != 3)) {
+        return fail(2, "give either --code TEXT or GROUP_ADDRESS TYPE VALUE");
+    }
+    std::string error;
+    std::optional<CodeSettings> settings = ResolveCodeSettings(args.options, error);
+    if (!settings) return fail(2, error);
+    std::string code;
+    if (args.code) {
+        code = *args.code;
+    } else {
+        std::optional<std::string> made =
+            TelegramCode(args.telegram[0], args.telegram[1], args.telegram[2], *settings,
+                         settings->variant, settings->repetition, error);
+        if (!made) return fail(1, error);
+        code = *made;
+    }
+    std::optional<std::vector<std::uint16_t>> words = CodeWords(code, error);
+    if (!words) return fail(1, error);
+    std::optional<ccf::ButtonPath> path = ccf::ParseButtonPath(args.button, error);
+    if (!path) return fail(2, error);
+
+    std::string bytes;
+    int exitCode = 0;
+    std::optional<CcfFile> file = LoadCcf(args.in, bytes, error, exitCode);
+    if (!file) return fail(exitCode, error);
+    std::optional<std::size_t> button = OneButton(*file, args.button, error);
+    if (!button) return fail(1, error);
+    ccf::PatchOutcome patch =
+        ccf::PatchButton(bytes, *file, *button, args.action, args.followAlias, *words);
+    if (!patch.error.empty()) return fail(1, patch.error);
+    int written = WriteChecked(command, args.out, bytes, patch.bytes, {patch.change});
+    if (written != 0) return written;
+    std::cout << ChangeText(*file, patch.change) << '\n'
+              << args.out << ": " << patch.bytes.size() << " bytes, checked\n";
+    return 0;
+}
+
+struct BatchArguments {
+    EncodeOptions options;
+    std::string in, out, csv;
+    bool followAlias = false;
+};
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+int RunBatch(const BatchArguments& args) {
+    const std::string command = "lumitel-cli ccf batch";
+    std::string error;
+    std::optional<CodeSettings> settings = ResolveCodeSettings(args.options, error);
+    if (!settings) {
+        std::cerr << command << ": " << error << '\n';
+        return 2;
+    }
+    std::string original;
+    int exitCode = 0;
+    std::optional<CcfFile> file = LoadCcf(args.in, original, error, exitCode);
+    if (!file) {
+        std::cerr << command << ": " << error << '\n';
+        return exitCode;
+    }
+    std::optional<std::string> input = ReadInput(args.csv);
+    if (!input) {
+        std::cerr << command << ": cannot read '" << args.csv << "'\n";
+        return 2;
+    }
+    CsvReader reader(*input);
+    CsvRecord record;
+    if (!reader.Next(record) || !record.error.empty()) {
+        std::cerr << command
+                  << ": line 1: expected a header row with button and code, or "
+                     "button and group_address,type,value\n";
+        return 1;
+    }
+    std::map<std::string, int> column;
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+        column.emplace(std::string(Trim(record.fields[i])), static_cast<int>(i));
+    }
+    auto at = [&](const char* name) { return column.contains(name) ? column[name] : -1; };
+    const int buttonColumn = at("button"), codeColumn = at("code"), gaColumn = at("group_address"),
+              typeColumn = at("type"), valueColumn = at("value"), variantColumn = at("variant"),
+              repeatColumn = at("repeat");
+    if (buttonColumn < 0 ||
+        (codeColumn < 0 && (gaColumn < 0 || typeColumn < 0 || valueColumn < 0))) {
+        std::cerr << command << ": line " << record.line
+                  << ": the header needs a column button and either code or "
+                     "group_address,type,value\n";
+        return 1;
+    }
+    const std::size_t width = record.fields.size();
+
+    std::vector<ccf::Change> changes;
+    std::map<std::size_t, std::size_t> buttonLine;    // named button -> its row's line
+    std::map<std::uint32_t, std::size_t> actionLine;  // changed action -> its row's line
+    std::vector<std::string> bad;
+    auto report = [&](std::size_t line, const std::string& what) {
+        bad.push_back("line " + std::to_string(line) + ": " + what);
+    };
+    while (reader.Next(record)) {
+        if (!record.error.empty()) {
+            report(record.line, record.error);
+            continue;
+        }
+        const std::vector<std::string>& fields = record.fields;
+        if (fields.size() == 1 && fields[0].empty()) continue;
+        if (fields.size() != width) {
+            report(record.line, std::to_string(fields.size()) + " fields, expected " +
+                                    std::to_string(width) + " as in the header");
+            continue;
+        }
+        std::string code;
+        if (codeColumn >= 0) {
+            code = fields[codeColumn];
+        } else {
+            ProntoVariant variant = settings->variant;
+            bool repetition = settings->repetition;
+            std::string_view v = variantColumn >= 0 ? Trim(fields[variantColumn]) : "";
+            std::string_view r = repeatColumn >= 0 ? Trim(fields[repeatColumn]) : "";
+            if (v == "ng" || v == "NG")
+                variant = ProntoVariant::Ng;
+            else if (v == "standard")
+                variant = ProntoVariant::Standard;
+            else if (!v.empty()) {
+                report(record.line,
+                       "variant '" + std::string(v) + "'; expected standard, ng or nothing");
+                continue;
+            }
+            if (r == "0" || r == "1")
+                repetition = r == "1";
+            else if (!r.empty()) {
+                report(record.line, "repeat '" + std::string(r) + "'; expected 0, 1 or nothing");
+                continue;
+            }
+            std::optional<std::string> made =
+                TelegramCode(fields[gaColumn], std::string(Trim(fields[typeColumn])),
+                             fields[valueColumn], *settings, variant, repetition, error);
+            if (!made) {
+                report(record.line, error);
+                continue;
+            }
+            code = *made;
+        }
+        std::optional<std::vector<std::uint16_t>> words = CodeWords(code, error);
+        if (!words) {
+            report(record.line, error);
+            continue;
+        }
+        const std::string buttonText(Trim(fields[buttonColumn]));
+        std::optional<std::size_t> button = OneButton(*file, buttonText, error);
+        if (!button) {
+            report(record.line, error);
+            continue;
+        }
+        if (buttonLine.contains(*button)) {
+            report(record.line, "button " + buttonText + " is set on line " +
+                                    std::to_string(buttonLine[*button]) + " already");
+            continue;
+        }
+        // Each change is planned on the original: the tree stays as it is.
+        std::optional<ccf::Change> change =
+            ccf::PlanChange(original, *file, *button, 0, args.followAlias, *words, error);
+        if (!change) {
+            report(record.line, error);
+            continue;
+        }
+        if (actionLine.contains(change->action)) {
+            report(record.line,
+                   "changes the same action as line " + std::to_string(actionLine[change->action]));
+            continue;
+        }
+        buttonLine[*button] = record.line;
+        actionLine[change->action] = record.line;
+        changes.push_back(std::move(*change));
+    }
+    if (!bad.empty()) {
+        for (const std::string& line : bad) std::cerr << command << ": " << line << '\n';
+        std::cerr << command << ": " << bad.size() << " bad row(s); nothing written\n";
+        return 1;
+    }
+    if (changes.empty()) {
+        std::cerr << command << ": the CSV has no rows; nothing written\n";
+        return 1;
+    }
+    ccf::Patched patched = ccf::ApplyChanges(original, *file, changes);
+    if (!patched.error.empty()) {
+        std::cerr << command << ": " << patched.error << "; nothing written\n";
+        return 1;
+    }
+    int written = WriteChecked(command, args.out, original, patched.bytes, changes);
+    if (written != 0) return written;
+    for (const ccf::Change& change : changes) std::cout << ChangeText(*file, change) << '\n';
+    std::cout << args.out << ": " << changes.size() << " buttons, " << patched.bytes.size()
+              << " bytes, checked\n";
+    return 0;
+}
+
+}  // namespace
+
+void AddCcfCommand(CLI::App& app, int& exitCode) {
+    CLI::App* ccf = app.add_subcommand(
+        "ccf", "Read a classic Pronto configuration file (CCF) and put codes into its buttons");
+    ccf->require_subcommand(1);
+    ccf->footer(
+        "Buttons are named DEVICE/PANEL/BUTTON as ccf list shows them: printable ASCII as it "
+        "stands, \\/ and \\\\ for / and \\, every other byte as \\xNN. The output is always a new "
+        "file, checked after writing.");
+
+    auto list = std::make_shared<ListArguments>();
+    CLI::App* listCommand = ccf->add_subcommand("list",
+                                                "Show the devices, panels and buttons, "
+                                                "with each button's actions and codes");
+    listCommand->add_option("FILE", list->file, "The CCF file")->required();
+    listCommand->add_flag("--json", list->json, "Write JSON");
+    listCommand->callback([list, &exitCode] { exitCode = RunList(*list); });
+
+    auto set = std::make_shared<SetArguments>();
+    CLI::App* setCommand =
+        ccf->add_subcommand("set", "Put one code into one button, as a new file");
+    AddEncodeOptions(*setCommand, set->options);
+    setCommand->add_option("IN", set->in, "The CCF file to read")->required();
+    setCommand->add_option("OUT", set->out, "The new CCF file; must not exist")->required();
+    setCommand->add_option("TELEGRAM", set->telegram, "GROUP_ADDRESS TYPE VALUE, as for encode")
+        ->expected(0, 3);
+    setCommand->add_option("--button", set->button, "DEVICE/PANEL/BUTTON")->required();
+    setCommand->add_option("--code", set->code, "A Pronto code to put in, instead of a telegram");
+    setCommand
+        ->add_option("--action", set->action, "Which of the button's actions to change, from 1")
+        ->check(CLI::Range(1, 255));
+    setCommand->add_flag("--follow-alias", set->followAlias,
+                         "Change an alias's target, and accept that other buttons change too");
+    setCommand->callback([set, &exitCode] { exitCode = RunSet(*set); });
+
+    auto batch = std::make_shared<BatchArguments>();
+    CLI::App* batchCommand = ccf->add_subcommand(
+        "batch", "Put the codes of a CSV file into many buttons, all or nothing, as a new file");
+    AddEncodeOptions(*batchCommand, batch->options);
+    batchCommand->add_option("IN", batch->in, "The CCF file to read")->required();
+    batchCommand->add_option("OUT", batch->out, "The new CCF file; must not exist")->required();
+    batchCommand
+        ->add_option("CSV", batch->csv,
+                     "Rows with a column button and either code or group_address,type,value "
+                     "(optionally variant, repeat), as batch reads and writes them; - for stdin")
+        ->required();
+    batchCommand->add_flag("--follow-alias", batch->followAlias,
+                           "Change aliases' targets, and accept that other buttons change too");
+    batchCommand->callback([batch, &exitCode] { exitCode = RunBatch(*batch); });
+}
+
+}  // namespace lumitel::cli
