@@ -9,10 +9,14 @@ public:
     ~CLumitelApp() override = default;
 
     BOOL InitInstance() override;
+    int ExitInstance() override;
+    std::wstring HtmlHelpTopic(DWORD context) const override;
 
 private:
     // Makes the registry's language switch the thread locale, when it names one.
     void ApplyLanguageSwitch();
+
+    int m_exitCode = 0;  // 1 when the main dialog could not be made
 
     DECLARE_MESSAGE_MAP()
 };

@@ -38,7 +38,7 @@ private:
 
     std::int32_t m_gaDual = 0;   // GADual: 0 three-level addresses, else two-level
     std::int32_t m_variant = 0;  // ProntoVariant of the last generate button
-    std::string m_settingsPath;  // LUMITEL.INI beside the program
+    std::wstring m_settingsPath;  // LUMITEL.INI beside the program
     bool m_busy;                 // a placement runs
     HICON m_hIcon;
     HICON m_hSmallIcon;

@@ -7,9 +7,19 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include "framework/wide_text.h"
 #endif
 
 namespace lumitel::cli {
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+#ifdef _WIN32
+    return _wfopen(WideFromUtf8(path).c_str(), WideFromUtf8(mode).c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
 
 std::optional<std::string> ReadInput(const std::string& path) {
     std::FILE* file = stdin;
@@ -18,7 +28,7 @@ std::optional<std::string> ReadInput(const std::string& path) {
         _setmode(_fileno(stdin), _O_BINARY);
 #endif
     } else {
-        file = std::fopen(path.c_str(), "rb");
+        file = OpenFile(path, "rb");
         if (file == nullptr) return std::nullopt;
     }
     std::string all;

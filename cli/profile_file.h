@@ -9,7 +9,7 @@ namespace lumitel::cli {
 // Reads LUMITEL.INI as the program's profile calls read it: sections and
 // keys without regard to case, values trimmed and unquoted, at most
 // MaxProfileValue characters. On Windows it is those calls
-// (GetPrivateProfileStringA, GetPrivateProfileIntA); elsewhere a reader of
+// (GetPrivateProfileStringW, GetPrivateProfileIntW); elsewhere a reader of
 // our own that follows them.
 class ProfileFile {
 public:
@@ -23,7 +23,7 @@ public:
 
 private:
 #ifdef _WIN32
-    std::string path_;  // full, as a bare name would be looked for in the Windows folder
+    std::wstring path_;  // full, as a bare name would be looked for in the Windows folder
 #else
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
 

@@ -1,12 +1,15 @@
 ; The Windows installer of Lumitel. Built by the package_installer target,
-; which runs makensis in the staging folder (-NOCD) with VERSION, PUBLISHER,
-; OUTFILE and ICON defined.
+; which runs makensis in the staging folder (-NOCD) with VERSION_HEADER,
+; PUBLISHER, OUTFILE and ICON defined.
 
 Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 ManifestSupportedOS all
 ManifestDPIAware true
+
+; The version as the programs carry it, from the header CMake made.
+!searchparse /file "${VERSION_HEADER}" '#define LUMITEL_VERSION_TEXT "' VERSION '"'
 
 !include MUI2.nsh
 !include FileFunc.nsh

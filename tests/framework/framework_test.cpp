@@ -91,14 +91,15 @@ TEST(MessageMap, DispatchesThroughTheClassChain) {
 
 TEST(AppNames, FromTheProgramPath) {
     struct Case {
-        std::string path, title, help;
+        std::wstring path, title, help;
     };
     const Case cases[] = {
-        {"C:\\Programs\\Lumitel\\Lumitel.exe", "Lumitel", "C:\\Programs\\Lumitel\\Lumitel.HLP"},
-        {"C:\\a.b\\Lumitel", "Lumitel", "C:\\a.b\\Lumitel.HLP"},
-        {"Lumitel.Test.exe", "Lumitel.Test", "Lumitel.Test.HLP"},
-        {"C:\\" + std::string(300, 'x') + "\\Tool.exe", "Tool",
-         "C:\\" + std::string(300, 'x') + "\\Tool.HLP"},
+        {L"C:\\Programs\\Lumitel\\Lumitel.exe", L"Lumitel", L"C:\\Programs\\Lumitel\\Lumitel.HLP"},
+        {L"C:\\a.b\\Lumitel", L"Lumitel", L"C:\\a.b\\Lumitel.HLP"},
+        {L"Lumitel.Test.exe", L"Lumitel.Test", L"Lumitel.Test.HLP"},
+        {L"C:\\" + std::wstring(300, L'x') + L"\\Tool.exe", L"Tool",
+         L"C:\\" + std::wstring(300, L'x') + L"\\Tool.HLP"},
+        {L"C:\\Пример\\Ελληνικά\\漢字.exe", L"漢字", L"C:\\Пример\\Ελληνικά\\漢字.HLP"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AppTitleFromPath(c.path), c.title);

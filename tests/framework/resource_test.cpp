@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hook/lumitel_key.h"
+#include "lumitel_version.h"
 #include "tests/common/dialog_template_reader.h"
 #include "telegram/eis_catalogue.h"
 
@@ -198,10 +199,13 @@ TEST(Resources, Version) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(copy.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0x00030026u);  // 3.38
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwProductVersionLS, 0x00030026u);
+    // The numbers of the generated header, in the platform's packing.
+    constexpr DWORD high = LUMITEL_VERSION_MAJOR << 16 | LUMITEL_VERSION_MINOR;
+    constexpr DWORD low = LUMITEL_VERSION_PATCH << 16 | LUMITEL_VERSION_BUILD;
+    EXPECT_EQ(fixed->dwFileVersionMS, high);
+    EXPECT_EQ(fixed->dwFileVersionLS, low);
+    EXPECT_EQ(fixed->dwProductVersionMS, high);
+    EXPECT_EQ(fixed->dwProductVersionLS, low);
     WORD* translation = nullptr;
     ASSERT_TRUE(VerQueryValueW(copy.data(), L"\\VarFileInfo\\Translation",
                                reinterpret_cast<void**>(&translation), &length));
@@ -211,7 +215,7 @@ TEST(Resources, Version) {
     wchar_t* text = nullptr;
     ASSERT_TRUE(VerQueryValueW(copy.data(), L"\\StringFileInfo\\040704B0\\FileVersion",
                                reinterpret_cast<void**>(&text), &length));
-    EXPECT_STREQ(text, L"1.0.3.38");
+    EXPECT_STREQ(text, L"" LUMITEL_VERSION_TEXT);
 }
 
 }  // namespace
