@@ -54,6 +54,8 @@ END_MESSAGE_MAP()
 // clang-format on
 
 BOOL CLumitelApp::InitInstance() {
+    // Never waited for nor released: the system drops it with the process.
+    CreateMutexW(nullptr, FALSE, L"" LUMITEL_RUNNING_MUTEX);
     ApplyLanguageSwitch();
     // The platform loads resources by the user-interface language, so the
     // language that the thread locale names is chosen here explicitly.

@@ -1,5 +1,9 @@
 #pragma once
 
+// Held while the program runs, so that the installer and the uninstaller
+// can tell (package/lumitel.nsi reads this line).
+#define LUMITEL_RUNNING_MUTEX "Lumitel.Running"
+
 #include "framework/win_app.h"
 
 // The application: language, hook library, main dialog, in that order.
