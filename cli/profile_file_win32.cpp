@@ -7,7 +7,7 @@
 
 namespace lumitel::cli {
 
-std::optional<ProfileFile> ProfileFile::Load(const std::string& path) {
+std::optional<ProfileFile> ProfileFile::LoadForSystem(const std::string& path, bool& tooLong) {
     if (path.empty()) return std::nullopt;
     const std::wstring wide = WideFromUtf8(path);
     DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
@@ -15,8 +15,10 @@ std::optional<ProfileFile> ProfileFile::Load(const std::string& path) {
     std::vector<wchar_t> full(size);
     DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
     if (length == 0 || length >= size) return std::nullopt;
+    tooLong = length >= MAX_PATH;
+    if (tooLong) return std::nullopt;
     ProfileFile file;
-    file.path_ = ExtendedLengthPath(std::wstring(full.data(), length));
+    file.path_.assign(full.data(), length);
     // The profile calls give defaults for a missing file; we tell the user.
     DWORD attributes = GetFileAttributesW(file.path_.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -25,8 +27,8 @@ std::optional<ProfileFile> ProfileFile::Load(const std::string& path) {
     return file;
 }
 
-std::string ProfileFile::String(std::string_view section, std::string_view key,
-                                std::string_view defaultValue) const {
+std::string ProfileFile::SystemString(std::string_view section, std::string_view key,
+                                      std::string_view defaultValue) const {
     // The program's buffer of 255 characters, kept on purpose.
     wchar_t value[MaxProfileValue + 1];
     DWORD length = GetPrivateProfileStringW(
@@ -35,7 +37,8 @@ std::string ProfileFile::String(std::string_view section, std::string_view key,
     return Utf8FromWide(std::wstring_view(value, length));
 }
 
-int ProfileFile::Int(std::string_view section, std::string_view key, int defaultValue) const {
+int ProfileFile::SystemInt(std::string_view section, std::string_view key,
+                           int defaultValue) const {
     return static_cast<int>(GetPrivateProfileIntW(WideFromUtf8(section).c_str(),
                                                   WideFromUtf8(key).c_str(), defaultValue,
                                                   path_.c_str()));
