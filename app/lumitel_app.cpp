@@ -27,8 +27,8 @@ HMODULE LoadLibraryBesideProgram() {
 
 // The HTML Help file of the dialog's language, beside the program.
 std::wstring HtmlHelpFile(LANGID language) {
-    return ProgramDirectory() + (PRIMARYLANGID(language) == LANG_GERMAN ? L"Lumitel-de.chm"
-                                                                        : L"Lumitel-en.chm");
+    return ProgramDirectory() +
+           (PRIMARYLANGID(language) == LANG_GERMAN ? L"Lumitel-de.chm" : L"Lumitel-en.chm");
 }
 
 // Said without a dialog to own the box: there is none.

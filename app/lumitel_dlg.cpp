@@ -102,14 +102,13 @@ void CLumitelDlg::RunCodeStep(const lumitel::Telegram& telegram) {
     // The setting's own limit: at most 254 characters of header.
     wchar_t header[255];
     const std::wstring defaultHeader = WideFrom1252(lumitel::DefaultHeader);
-    const DWORD length = GetPrivateProfileStringW(L"CODEGEN", L"Header", defaultHeader.c_str(),
-                                                  header, std::size(header),
-                                                  m_settingsPath.c_str());
+    const DWORD length =
+        GetPrivateProfileStringW(L"CODEGEN", L"Header", defaultHeader.c_str(), header,
+                                 std::size(header), m_settingsPath.c_str());
     const bool repetition = IsDlgButtonChecked(m_hWnd, IDC_REPETITION) == BST_CHECKED;
-    SetItemText(IDC_CODE,
-                lumitel::BuildProntoCode(telegram, static_cast<lumitel::ProntoVariant>(m_variant),
-                                         repetition,
-                                         Windows1252From(std::wstring_view(header, length))));
+    SetItemText(IDC_CODE, lumitel::BuildProntoCode(
+                              telegram, static_cast<lumitel::ProntoVariant>(m_variant), repetition,
+                              Windows1252From(std::wstring_view(header, length))));
     const CEdit code(GetDlgItem(IDC_CODE));
     code.SetSel(0, -1);
     code.ScrollCaret();

@@ -67,10 +67,13 @@ int Main(int argc, char** argv) {
 // UTF-16 (wmain), so file names keep letters outside the system code page.
 #ifdef _WIN32
 int wmain(int argc, wchar_t** wideArgv) {
-    std::vector<std::string> arguments;
-    for (int i = 0; i < argc; ++i) arguments.push_back(Utf8FromWide(wideArgv[i]));
+    std::vector<std::string> arguments(static_cast<std::size_t>(argc));
     std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.reserve(arguments.size() + 1);
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        arguments[i] = Utf8FromWide(wideArgv[i]);
+        argv.push_back(arguments[i].data());
+    }
     argv.push_back(nullptr);
     return Main(argc, argv.data());
 }

@@ -37,11 +37,9 @@ std::string ProfileFile::SystemString(std::string_view section, std::string_view
     return Utf8FromWide(std::wstring_view(value, length));
 }
 
-int ProfileFile::SystemInt(std::string_view section, std::string_view key,
-                           int defaultValue) const {
-    return static_cast<int>(GetPrivateProfileIntW(WideFromUtf8(section).c_str(),
-                                                  WideFromUtf8(key).c_str(), defaultValue,
-                                                  path_.c_str()));
+int ProfileFile::SystemInt(std::string_view section, std::string_view key, int defaultValue) const {
+    return static_cast<int>(GetPrivateProfileIntW(
+        WideFromUtf8(section).c_str(), WideFromUtf8(key).c_str(), defaultValue, path_.c_str()));
 }
 
 }  // namespace lumitel::cli

@@ -27,8 +27,8 @@ void CWinApp::OnHelp() {
         return;
     }
     const std::wstring topic = HtmlHelpTopic(context);
-    ShowHtmlHelp(m_pMainWnd->m_hWnd, topic.empty() ? m_htmlHelpFilePath
-                                                   : m_htmlHelpFilePath + L"::/" + topic);
+    ShowHtmlHelp(m_pMainWnd->m_hWnd,
+                 topic.empty() ? m_htmlHelpFilePath : m_htmlHelpFilePath + L"::/" + topic);
 }
 
 std::wstring CWinApp::HtmlHelpTopic(DWORD) const { return {}; }

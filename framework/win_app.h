@@ -43,8 +43,8 @@ public:
 
     // Set by the entry point before InitInstance.
     HINSTANCE m_hInstance = nullptr;
-    std::wstring m_appTitle;      // the program file's name without directory and extension
-    std::wstring m_helpFilePath;  // the program's path with ".HLP" for its extension
+    std::wstring m_appTitle;          // the program file's name without directory and extension
+    std::wstring m_helpFilePath;      // the program's path with ".HLP" for its extension
     std::wstring m_htmlHelpFilePath;  // set by the application; empty: no HTML Help
     // The main window; cleared by the framework when that window is destroyed.
     CWnd* m_pMainWnd = nullptr;

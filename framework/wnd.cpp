@@ -1,7 +1,7 @@
 #include "framework/wnd.h"
 
-#include "framework/win_app.h"
 #include "framework/wide_text.h"
+#include "framework/win_app.h"
 
 std::string CWnd::ItemText(int id) const {
     HWND item = GetDlgItem(id);

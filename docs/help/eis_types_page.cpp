@@ -20,10 +20,14 @@ using lumitel::ValueConversion;
 std::string Escaped(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else out += c;
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out += c;
     }
     return out;
 }
@@ -40,7 +44,8 @@ std::string Number(double value, bool german) {
 std::string ValueRange(std::uint32_t code, bool german) {
     switch (lumitel::ValueConversionOf(code)) {
         case ValueConversion::Switch:
-            return german ? "0 oder 1 (jede Zahl au\xC3\x9F" "er 0 gilt als 1)"
+            return german ? "0 oder 1 (jede Zahl au\xC3\x9F"
+                            "er 0 gilt als 1)"
                           : "0 or 1 (any number but 0 counts as 1)";
         case ValueConversion::DimValue:
             return german ? "0 bis 15" : "0 to 15";
@@ -80,11 +85,14 @@ int main(int argc, char** argv) {
     const auto language = german ? lumitel::TextLanguage::German : lumitel::TextLanguage::English;
     std::ofstream out(argv[2], std::ios::binary);
     const char* title = german ? "EIS-Typen" : "EIS types";
-    out << "<!DOCTYPE html>\n<html lang=\"" << argv[1] << "\">\n<head><meta charset=\"utf-8\"><title>"
-        << title << "</title><link rel=\"stylesheet\" href=\"help.css\"></head>\n<body>\n"
+    out << "<!DOCTYPE html>\n<html lang=\"" << argv[1]
+        << "\">\n<head><meta charset=\"utf-8\"><title>" << title
+        << "</title><link rel=\"stylesheet\" href=\"help.css\"></head>\n<body>\n"
         << "<p class=\"nav\"><a href=\"index.htm\">Lumitel</a></p>\n<h1>" << title << "</h1>\n<p>"
-        << (german ? "Die Typen der Liste \xE2\x80\x9E" "EIS-Typ\xE2\x80\x9C im Hauptfenster, in ihrer "
-                     "Reihenfolge. Werte au\xC3\x9F" "erhalb des Bereichs werden begrenzt oder auf "
+        << (german ? "Die Typen der Liste \xE2\x80\x9E"
+                     "EIS-Typ\xE2\x80\x9C im Hauptfenster, in ihrer "
+                     "Reihenfolge. Werte au\xC3\x9F"
+                     "erhalb des Bereichs werden begrenzt oder auf "
                      "ihre unteren Bits gek\xC3\xBCrzt; die Telegrammzeile zeigt das Datenwort."
                    : "The types of the list \"EIS type\" in the main dialog, in its order. Values "
                      "beyond the range are limited or cut to their low bits; the summary line "

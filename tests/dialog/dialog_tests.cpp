@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <tlhelp32.h>
+
+#include <tlhelp32.h>  // after windows.h, which it needs
 
 #include <string>
 #include <vector>
@@ -532,8 +533,8 @@ TEST(Help, F1AsksForTheDialogsHelpContext) {
 std::vector<std::string> HelpCalls() { return Lines(FileContents(Config().helpLog)); }
 
 std::string ExpectedHelpCall(const LumitelSession& lumitel) {
-    return "HtmlHelpW 0 " + lumitel.ProgramFolder() + (German() ? "Lumitel-de.chm" : "Lumitel-en.chm") +
-           "::/dialog.htm";
+    return "HtmlHelpW 0 " + lumitel.ProgramFolder() +
+           (German() ? "Lumitel-de.chm" : "Lumitel-en.chm") + "::/dialog.htm";
 }
 
 // F1 pressed in the dialog; the calls that it made.
@@ -607,10 +608,12 @@ BOOL CALLBACK FindMessageBox(HWND window, LPARAM lParam) {
 // closed. Empty when none appears.
 std::string TakeMessageBox(const LumitelSession& lumitel) {
     MessageBoxSearch search{lumitel.ProcessId(), nullptr};
-    if (!WaitUntil([&] {
-            EnumWindows(&FindMessageBox, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr;
-        }, 10000)) {
+    if (!WaitUntil(
+            [&] {
+                EnumWindows(&FindMessageBox, reinterpret_cast<LPARAM>(&search));
+                return search.found != nullptr;
+            },
+            10000)) {
         return {};
     }
     const std::string text = WindowTextUtf8(GetDlgItem(search.found, MessageBoxText));
@@ -680,11 +683,10 @@ TEST_P(UnicodeFolder, LibrarySettingsAndHelpAreFound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, UnicodeFolder,
-    testing::Values(
-        FolderCase{"CyrillicGreekCjk", "Пример Ελληνικά 漢字テスト", 0},
-        FolderCase{"EmojiAndLevels", "Ünïcødé 😀\\Ещё уровень", 0},
-        // The library's and the help file's paths pass MAX_PATH.
-        FolderCase{"BeyondMaxPath", "Пример Ελληνικά 漢字", 258}),
+    testing::Values(FolderCase{"CyrillicGreekCjk", "Пример Ελληνικά 漢字テスト", 0},
+                    FolderCase{"EmojiAndLevels", "Ünïcødé 😀\\Ещё уровень", 0},
+                    // The library's and the help file's paths pass MAX_PATH.
+                    FolderCase{"BeyondMaxPath", "Пример Ελληνικά 漢字", 258}),
     [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 // -------------------------------------------------- other code pages

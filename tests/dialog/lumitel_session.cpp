@@ -93,7 +93,8 @@ std::string FileContents(const std::string& path) {
     std::string text;
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
     CloseHandle(file);
     return text;
 }
@@ -157,10 +158,10 @@ LumitelSession::LumitelSession(const StartOptions& options) {
     // A deep folder: a program path of 256 characters, one more than a
     // 256-byte buffer holds; LumitelKey.dll beside it then still fits
     // MAX_PATH. Wine starts programs from paths of up to 259 characters.
-    const std::size_t pathLength = options.inPlace                ? 0
+    const std::size_t pathLength = options.inPlace                  ? 0
                                    : options.programPathLength != 0 ? options.programPathLength
-                                   : options.deepFolder           ? 256
-                                                                  : 0;
+                                   : options.deepFolder             ? 256
+                                                                    : 0;
     if (pathLength != 0) {
         const std::size_t folderLength = pathLength - std::string("Lumitel.exe").size() - 1;
         // Counted in UTF-16, as the platform counts path lengths.

@@ -33,7 +33,7 @@ struct StartOptions {
     std::size_t programPathLength = 0;    // folders down to a program path this long
     // Called with the program folder when all is in place, before the start.
     std::function<void(const std::string&)> beforeStart;
-    bool inPlace = false;                 // start Config().program where it lies, not a copy
+    bool inPlace = false;  // start Config().program where it lies, not a copy
     // The program folder's name, UTF-8 (any letters); the folders of
     // programPathLength are made below it.
     std::string folderName = "program";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/dialog.h"
+#include "framework/wide_text.h"
 #include "framework/win_app.h"
 
 namespace {
@@ -105,6 +106,28 @@ TEST(AppNames, FromTheProgramPath) {
         EXPECT_EQ(AppTitleFromPath(c.path), c.title);
         EXPECT_EQ(HelpFileFromPath(c.path), c.help);
     }
+}
+
+TEST(ExtendedLengthPath, OnlyPastMaxPath) {
+    const std::wstring deep = L"C:\\" + std::wstring(MAX_PATH, L'd') + L"\\LumitelKey.dll";
+    const std::wstring share = L"\\\\server\\" + std::wstring(MAX_PATH, L's') + L"\\LUMITEL.INI";
+    struct Case {
+        std::wstring path, expected;
+    };
+    const Case cases[] = {
+        {L"C:\\Пример\\LUMITEL.INI", L"C:\\Пример\\LUMITEL.INI"},
+        {deep, L"\\\\?\\" + deep},
+        {share, L"\\\\?\\UNC\\" + share.substr(2)},
+        {L"\\\\?\\" + deep, L"\\\\?\\" + deep},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExtendedLengthPath(c.path), c.expected);
+    EXPECT_EQ(Utf8FromWide(WideFromUtf8("Ελληνικά 漢字 😀")), "Ελληνικά 漢字 😀");
+    EXPECT_EQ(WideFrom1252("\xB0"
+                           "C"),
+              L"°C");
+    EXPECT_EQ(Windows1252From(L"°C Пример"),
+              "\xB0"
+              "C ??????");
 }
 
 TEST(TemplatePlacedAtOrigin, StandardAndExtendedForms) {

@@ -12,8 +12,8 @@
 
 #include "hook/lumitel_key.h"
 #include "lumitel_version.h"
-#include "tests/common/dialog_template_reader.h"
 #include "telegram/eis_catalogue.h"
+#include "tests/common/dialog_template_reader.h"
 
 namespace {
 
