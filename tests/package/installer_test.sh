@@ -5,7 +5,7 @@
 # a code made through its dialog; an update that keeps the user's settings;
 # a silent uninstall, waited for, and nothing of Lumitel left afterwards.
 set -uo pipefail
-setup=$1 driver=$2 version=$3 publisher=$4 stage=$5 prefix=$6 wine_run=$7
+setup=$1 driver=$2 version=$3 publisher=$4 stage=$5 prefix=$6 wine_run=$7 holder=$8
 export WINEPREFIX=$prefix
 # Shortcuts in the Start menu would otherwise become menu entries of the host.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -111,6 +111,23 @@ lumitel_ended || fail "Lumitel still runs after the silent update"
 for file in Lumitel.exe LumitelKey.dll lumitel-cli.exe; do
     cmp -s "$stage/$file" "$folder/$file" || fail "$file not updated"
 done
+
+echo "== a Lumitel that does not close: the silent update fails and changes nothing"
+rm "$folder/README.txt"
+"$wine_run" "$holder" 60 </dev/null >/dev/null 2>&1 &
+holding=$!
+sleep 1
+run "$setup" /S
+code=$?
+[[ $code == 2 ]] || fail "the update's exit code $code while Lumitel cannot close, not 2"
+[[ -e $folder/README.txt ]] && fail "the refused update wrote files"
+run "$windows_folder\\Uninstall.exe" /S
+sleep 12 # its copy waits 10 s for Lumitel to end, then gives up
+[[ -e $folder/Lumitel.exe ]] || fail "the refused uninstallation removed files"
+kill "$holding" 2>/dev/null
+wait "$holding" 2>/dev/null
+run "$setup" /S || fail "the update's exit code $? once Lumitel has ended"
+[[ -e $folder/README.txt ]] || fail "the update after the refusal did not install"
 
 echo "== silent uninstall, while Lumitel runs"
 start_lumitel
