@@ -4,6 +4,7 @@
 
 #include "app/language_switch.h"
 #include "app/lumitel_dlg.h"
+#include "app/res/resource.h"
 #include "framework/resources.h"
 #include "hook/lumitel_key.h"
 
@@ -13,27 +14,27 @@ constexpr char LanguageSwitchKey[] = "Software\\Korvanta\\KorvantaLanguageSwitch
 
 CLumitelApp theApp;
 
-// The \\?\ form of a full path, which the wide file calls take past MAX_PATH.
-std::wstring LongPathForm(const std::string& path) {
-    std::wstring wide(path.size(), L'\0');
-    const int length = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()),
-                                           wide.data(), static_cast<int>(wide.size()));
-    wide.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-    if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
-    if (wide.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + wide.substr(2);
-    return L"\\\\?\\" + wide;
+// Only the copy beside the program, by its full path: a bare name would let
+// the search path (the current directory, PATH) supply the library. Its
+// name is three characters longer than the program's, so beside a program
+// deep in folders its path can pass MAX_PATH.
+HMODULE LoadLibraryBesideProgram() {
+    const std::wstring directory = ProgramDirectory();
+    if (directory.empty()) return nullptr;
+    const std::wstring path = ExtendedLengthPath(directory + LumitelKeyLibraryFile);
+    return LoadLibraryExW(path.c_str(), nullptr, 0);
 }
 
-// Only the copy beside the program: a bare name would let the search path
-// (the current directory, PATH) supply the library. Its name is three
-// characters longer than the program's, so beside a program deep in folders
-// its path can pass MAX_PATH, which the ANSI call refuses.
-HMODULE LoadLibraryBesideProgram() {
-    const std::string directory = ProgramDirectory();
-    if (directory.empty()) return nullptr;
-    const std::string path = directory + LumitelKeyLibraryName;
-    if (path.size() < MAX_PATH) return LoadLibraryA(path.c_str());
-    return LoadLibraryW(LongPathForm(path).c_str());
+// The HTML Help file of the dialog's language, beside the program.
+std::wstring HtmlHelpFile(LANGID language) {
+    return ProgramDirectory() +
+           (PRIMARYLANGID(language) == LANG_GERMAN ? L"Lumitel-de.chm" : L"Lumitel-en.chm");
+}
+
+// Said without a dialog to own the box: there is none.
+void ReportNoDialog(const std::wstring& title) {
+    MessageBoxW(nullptr, L"Lumitel could not open its main dialog and ends.", title.c_str(),
+                MB_OK | MB_ICONERROR);
 }
 
 // Calls an export of the hook library that takes nothing, when it has it.
@@ -53,11 +54,15 @@ END_MESSAGE_MAP()
 // clang-format on
 
 BOOL CLumitelApp::InitInstance() {
+    // Never waited for nor released: the system drops it with the process.
+    CreateMutexW(nullptr, FALSE, L"" LUMITEL_RUNNING_MUTEX);
     ApplyLanguageSwitch();
     // The platform loads resources by the user-interface language, so the
     // language that the thread locale names is chosen here explicitly.
-    SetResourceLanguage(static_cast<LANGID>(
-        lumitel::ChooseUiLanguage(LANGIDFROMLCID(GetThreadLocale()), GetUserDefaultLangID())));
+    const auto language = static_cast<LANGID>(
+        lumitel::ChooseUiLanguage(LANGIDFROMLCID(GetThreadLocale()), GetUserDefaultLangID()));
+    SetResourceLanguage(language);
+    m_htmlHelpFilePath = HtmlHelpFile(language);
     Enable3dControlsStatic();
 
     HMODULE library = LoadLibraryBesideProgram();
@@ -67,13 +72,23 @@ BOOL CLumitelApp::InitInstance() {
 
     CLumitelDlg dialog;
     m_pMainWnd = &dialog;
-    dialog.DoModal();
+    if (dialog.DoModal() == -1) {
+        ReportNoDialog(m_appTitle);
+        m_exitCode = 1;
+    }
 
     if (library != nullptr) {
         CallLibraryExport<LumitelKeyboardUnregisterFunction>(library, "LumitelKeyboardUnregister");
         FreeLibrary(library);
     }
     return FALSE;
+}
+
+int CLumitelApp::ExitInstance() { return m_exitCode; }
+
+// The main dialog's page; every other context opens the file at its start.
+std::wstring CLumitelApp::HtmlHelpTopic(DWORD context) const {
+    return context == HelpContextBaseForResource + IDD_LUMITEL_DIALOG ? L"dialog.htm" : L"";
 }
 
 void CLumitelApp::ApplyLanguageSwitch() {

@@ -4,6 +4,7 @@
 
 #include "app/res/resource.h"
 #include "framework/resources.h"
+#include "framework/wide_text.h"
 #include "hook/lumitel_key.h"
 #include "pronto/code_assembly.h"
 #include "telegram/composition.h"
@@ -14,7 +15,7 @@ static_assert(IDS_EIS_TYPE_FIRST == lumitel::FirstEisTextId &&
 
 namespace {
 
-constexpr char SettingsFileName[] = "LUMITEL.INI";
+constexpr wchar_t SettingsFileName[] = L"LUMITEL.INI";
 constexpr UINT_PTR PlacementTimer = 1;
 
 }  // namespace
@@ -54,9 +55,11 @@ BOOL CLumitelDlg::OnInitDialog() {
 }
 
 void CLumitelDlg::InitDialogContents() {
-    m_settingsPath = ProgramDirectory() + SettingsFileName;
+    // The wide calls: the folder's name may hold any letters, and the
+    // extended-length form takes it past MAX_PATH.
+    m_settingsPath = ExtendedLengthPath(ProgramDirectory() + SettingsFileName);
     m_gaDual = static_cast<std::int32_t>(
-        GetPrivateProfileIntA("Settings", "GADual", 0, m_settingsPath.c_str()));
+        GetPrivateProfileIntW(L"Settings", L"GADual", 0, m_settingsPath.c_str()));
     SetItemText(IDC_GROUP_ADDRESS, m_gaDual != 0 ? "0/0" : "0/0/0");
     SetItemText(IDC_VALUE, "0");
     FillEisTypeList();
@@ -101,14 +104,15 @@ void CLumitelDlg::RunCodeStep(const lumitel::Telegram& telegram) {
         return;
     }
     // The setting's own limit: at most 254 characters of header.
-    char header[255];
-    const std::string defaultHeader(lumitel::DefaultHeader);
-    GetPrivateProfileStringA("CODEGEN", "Header", defaultHeader.c_str(), header, sizeof header,
-                             m_settingsPath.c_str());
+    wchar_t header[255];
+    const std::wstring defaultHeader = WideFrom1252(lumitel::DefaultHeader);
+    const DWORD length =
+        GetPrivateProfileStringW(L"CODEGEN", L"Header", defaultHeader.c_str(), header,
+                                 std::size(header), m_settingsPath.c_str());
     const bool repetition = IsDlgButtonChecked(m_hWnd, IDC_REPETITION) == BST_CHECKED;
-    SetItemText(IDC_CODE,
-                lumitel::BuildProntoCode(telegram, static_cast<lumitel::ProntoVariant>(m_variant),
-                                         repetition, header));
+    SetItemText(IDC_CODE, lumitel::BuildProntoCode(
+                              telegram, static_cast<lumitel::ProntoVariant>(m_variant), repetition,
+                              Windows1252From(std::wstring_view(header, length))));
     const CEdit code(GetDlgItem(IDC_CODE));
     code.SetSel(0, -1);
     code.ScrollCaret();
@@ -155,12 +159,13 @@ LRESULT CLumitelDlg::OnTimer(WPARAM id, LPARAM) {
 
 // Read anew for every run, like the header.
 lumitel::PlacementSettings CLumitelDlg::ReadPlacementSettings() const {
-    char pacing[16];
-    GetPrivateProfileStringA("Placement", "Pacing", "", pacing, sizeof pacing,
-                             m_settingsPath.c_str());
+    wchar_t pacing[16];
+    const DWORD length = GetPrivateProfileStringW(L"Placement", L"Pacing", L"", pacing,
+                                                  std::size(pacing), m_settingsPath.c_str());
     const auto deadline = static_cast<std::int32_t>(
-        GetPrivateProfileIntA("Placement", "Deadline", 0, m_settingsPath.c_str()));
-    return lumitel::ReadPlacementSettings(pacing, deadline);
+        GetPrivateProfileIntW(L"Placement", L"Deadline", 0, m_settingsPath.c_str()));
+    return lumitel::ReadPlacementSettings(
+        Windows1252From(std::wstring_view(pacing, length)), deadline);
 }
 
 // Every outcome ends in a system-modal box owned by the dialog, captioned

@@ -41,10 +41,10 @@ private:
     std::uint32_t SelectedTypeCode() const;
     void RunCodeStep(const lumitel::Telegram& telegram);
 
-    std::int32_t m_gaDual = 0;   // GADual: 0 three-level addresses, else two-level
-    std::int32_t m_variant = 0;  // ProntoVariant of the last generate button
-    std::string m_settingsPath;  // LUMITEL.INI beside the program
-    bool m_busy;                 // a placement runs, or its closing message box is open
+    std::int32_t m_gaDual = 0;    // GADual: 0 three-level addresses, else two-level
+    std::int32_t m_variant = 0;   // ProntoVariant of the last generate button
+    std::wstring m_settingsPath;  // LUMITEL.INI beside the program
+    bool m_busy;                  // a placement runs, or its closing message box is open
     std::unique_ptr<lumitel::Placement> m_placement;  // the run, advanced by a timer
     HICON m_hIcon;
     HICON m_hSmallIcon;

@@ -7,9 +7,26 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include "framework/wide_text.h"
 #endif
 
 namespace lumitel::cli {
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+#ifdef _WIN32
+    // The full path, in the extended-length form past MAX_PATH.
+    const std::wstring wide = WideFromUtf8(path);
+    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    std::wstring full(size, L'\0');
+    const DWORD length = size != 0 ? GetFullPathNameW(wide.c_str(), size, full.data(), nullptr) : 0;
+    full.resize(length != 0 && length < size ? length : 0);
+    return _wfopen(full.empty() ? wide.c_str() : ExtendedLengthPath(full).c_str(),
+                   WideFromUtf8(mode).c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
 
 std::optional<std::string> ReadInput(const std::string& path) {
     std::FILE* file = stdin;
@@ -18,7 +35,7 @@ std::optional<std::string> ReadInput(const std::string& path) {
         _setmode(_fileno(stdin), _O_BINARY);
 #endif
     } else {
-        file = std::fopen(path.c_str(), "rb");
+        file = OpenFile(path, "rb");
         if (file == nullptr) return std::nullopt;
     }
     std::string all;

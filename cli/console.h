@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace lumitel::cli {
+
+// Opens a file named in UTF-8 (on Windows through the wide call, so any
+// letters and long paths work); null when it cannot be opened.
+std::FILE* OpenFile(const std::string& path, const char* mode);
 
 // All bytes of a file, or of standard input for "-", as they stand.
 std::optional<std::string> ReadInput(const std::string& path);

@@ -1,17 +1,24 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
 #include "cli/encode_command.h"
+#include "lumitel_version.h"
+
+#ifdef _WIN32
+#include "framework/wide_text.h"
+#endif
 
 namespace {
 
 int Run(int argc, char** argv) {
     CLI::App app{"Lumitel: Pronto IR codes for EIB group telegrams", "lumitel-cli"};
-    app.set_version_flag("--version", "lumitel-cli 1.0.3.38");
+    app.set_version_flag("--version", "lumitel-cli " LUMITEL_VERSION_TEXT);
     app.require_subcommand(1);
     app.footer(
         "Exit codes: 0 done, 1 bad input data, 2 usage. Errors go to stderr, one line each.");
@@ -45,9 +52,7 @@ int Run(int argc, char** argv) {
     return exitCode;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (const std::exception& e) {
@@ -57,3 +62,23 @@ int main(int argc, char** argv) {
     }
     return 1;
 }
+
+}  // namespace
+
+// The arguments in UTF-8, as the tool works inside. On Windows they come in
+// UTF-16 (wmain), so file names keep letters outside the system code page.
+#ifdef _WIN32
+int wmain(int argc, wchar_t** wideArgv) {
+    std::vector<std::string> arguments(static_cast<std::size_t>(argc));
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        arguments[i] = Utf8FromWide(wideArgv[i]);
+        argv.push_back(arguments[i].data());
+    }
+    argv.push_back(nullptr);
+    return Main(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) { return Main(argc, argv); }
+#endif

@@ -1,4 +1,4 @@
-#include <fstream>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -28,10 +28,13 @@ int RunPlot(const PlotArguments& args) {
     if (args.output == "-") {
         WriteBinaryStdout(svg);
     } else {
-        std::ofstream out(args.output, std::ios::binary);
-        out << svg;
-        out.close();
-        if (!out) {
+        std::FILE* out = OpenFile(args.output, "wb");
+        bool written = out != nullptr;
+        if (out != nullptr) {
+            written = std::fwrite(svg.data(), 1, svg.size(), out) == svg.size();
+            written = std::fclose(out) == 0 && written;
+        }
+        if (!written) {
             std::cerr << "lumitel-cli plot: cannot write '" << args.output << "'\n";
             return 2;
         }

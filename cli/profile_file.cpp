@@ -1,8 +1,8 @@
 #include "cli/profile_file.h"
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 
+#include "cli/console.h"
 #include "telegram/value_conversion.h"
 
 namespace lumitel::cli {
@@ -33,16 +33,29 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::optional<ProfileFile> ProfileFile::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
+#ifdef _WIN32
+    bool tooLong = false;
+    if (std::optional<ProfileFile> file = LoadForSystem(path, tooLong); file || !tooLong) {
+        return file;
+    }
+#endif
+    std::FILE* in = OpenFile(path, "rb");
+    if (in == nullptr) return std::nullopt;
     ProfileFile file;
-    file.text_ = content.str();
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+        file.text_.append(buffer, got);
+    }
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) return std::nullopt;
     if (file.text_.starts_with("\xEF\xBB\xBF")) file.text_.erase(0, 3);
     return file;
 }
 
+// As the system's reader: only the first section of a name counts (a later
+// one of the same name is not searched), the first key of a name wins, and
+// a line without "=" is no key.
 std::optional<std::string_view> ProfileFile::Find(std::string_view section,
                                                   std::string_view key) const {
     std::string_view rest = text_;
@@ -53,22 +66,26 @@ std::optional<std::string_view> ProfileFile::Find(std::string_view section,
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (line.empty()) continue;
         if (line.front() == '[') {
+            if (inSection) return std::nullopt;
             std::size_t close = line.rfind(']');
-            std::string_view name = line.substr(1, close == std::string_view::npos ? line.npos : close - 1);
+            std::string_view name =
+                line.substr(1, close == std::string_view::npos ? line.npos : close - 1);
             inSection = EqualsNoCase(Trim(name), section);
             continue;
         }
         if (!inSection) continue;
         std::size_t equals = line.find('=');
-        std::string_view name = Trim(line.substr(0, equals));
-        if (!EqualsNoCase(name, key)) continue;
-        return equals == std::string_view::npos ? std::string_view() : Trim(line.substr(equals + 1));
+        if (equals == std::string_view::npos) continue;
+        if (EqualsNoCase(Trim(line.substr(0, equals)), key)) return Trim(line.substr(equals + 1));
     }
     return std::nullopt;
 }
 
 std::string ProfileFile::String(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const {
+#ifdef _WIN32
+    if (!path_.empty()) return SystemString(section, key, defaultValue);
+#endif
     std::optional<std::string_view> found = Find(section, key);
     std::string_view value = found ? *found : defaultValue;
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
@@ -79,6 +96,9 @@ std::string ProfileFile::String(std::string_view section, std::string_view key,
 }
 
 int ProfileFile::Int(std::string_view section, std::string_view key, int defaultValue) const {
+#ifdef _WIN32
+    if (!path_.empty()) return SystemInt(section, key, defaultValue);
+#endif
     std::optional<std::string_view> found = Find(section, key);
     if (!found || found->empty()) return defaultValue;
     return DecimalToInt(*found);

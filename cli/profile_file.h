@@ -9,25 +9,32 @@ namespace lumitel::cli {
 // Reads LUMITEL.INI as the program's profile calls read it: sections and
 // keys without regard to case, values trimmed and unquoted, at most
 // MaxProfileValue characters. On Windows it is those calls
-// (GetPrivateProfileStringA, GetPrivateProfileIntA); elsewhere a reader of
-// our own that follows them.
+// (GetPrivateProfileStringW, GetPrivateProfileIntW); elsewhere, and on
+// Windows for paths past MAX_PATH (which those calls cannot open), a reader
+// of our own that follows them (tests/cli/settings_test.sh holds the cases).
 class ProfileFile {
 public:
     static std::optional<ProfileFile> Load(const std::string& path);
 
-    // GetPrivateProfileStringA: the default when the section or key is missing.
+    // GetPrivateProfileStringW: the default when the section or key is missing.
     std::string String(std::string_view section, std::string_view key,
                        std::string_view defaultValue) const;
-    // GetPrivateProfileIntA: the default when missing or empty.
+    // GetPrivateProfileIntW: the default when missing or empty.
     int Int(std::string_view section, std::string_view key, int defaultValue) const;
 
 private:
-#ifdef _WIN32
-    std::string path_;  // full, as a bare name would be looked for in the Windows folder
-#else
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
 
-    std::string text_;
+    std::string text_;  // the file, for our own reader
+#ifdef _WIN32
+    // The full path for the system's calls (a bare name would be looked for
+    // in the Windows folder); empty when our own reader reads text_.
+    std::wstring path_;
+    // The file for the system's calls; tooLong when its path passes MAX_PATH.
+    static std::optional<ProfileFile> LoadForSystem(const std::string& path, bool& tooLong);
+    std::string SystemString(std::string_view section, std::string_view key,
+                             std::string_view defaultValue) const;
+    int SystemInt(std::string_view section, std::string_view key, int defaultValue) const;
 #endif
 };
 

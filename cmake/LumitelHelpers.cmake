@@ -1,7 +1,7 @@
 # Settings every target of our own shares.
 function(lumitel_defaults target)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:-Wall -Wextra -Werror>)
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${LUMITEL_GENERATED_DIR})
 endfunction()
 
 # Debian's header-only libraries (CLI11, nlohmann-json) for a target, in

@@ -1,16 +1,18 @@
 #include "framework/resources.h"
 
+#include "framework/wide_text.h"
+
 namespace {
 
 LANGID resourceLanguage = 0;
 
 }  // namespace
 
-std::string ModuleFileName(HMODULE module) {
-    std::string path(MAX_PATH, '\0');
+std::wstring ModuleFileName(HMODULE module) {
+    std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
-            GetModuleFileNameA(module, path.data(), static_cast<DWORD>(path.size()));
+            GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) return {};
         // A full buffer may hold a cut path; only a shorter result is whole.
         if (length < path.size()) {
@@ -21,12 +23,17 @@ std::string ModuleFileName(HMODULE module) {
     }
 }
 
-std::string ProgramDirectory() {
-    std::string path = ModuleFileName(nullptr);
-    const std::size_t backslash = path.rfind('\\');
-    if (backslash == std::string::npos) return {};
+std::wstring ProgramDirectory() {
+    std::wstring path = ModuleFileName(nullptr);
+    const std::size_t backslash = path.rfind(L'\\');
+    if (backslash == std::wstring::npos) return {};
     path.resize(backslash + 1);
     return path;
+}
+
+bool FileExists(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(ExtendedLengthPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 void SetResourceLanguage(LANGID language) { resourceLanguage = language; }
@@ -52,11 +59,5 @@ std::string LoadResourceString(UINT id) {
     const WCHAR* end = words + SizeofResource(program, block) / sizeof(WCHAR);
     for (UINT skip = id % 16; skip > 0 && words < end; --skip) words += 1 + *words;
     if (words >= end || *words == 0 || words + 1 + *words > end) return {};
-    const int wideLength = *words;
-    const WCHAR* text = words + 1;
-    const int length =
-        WideCharToMultiByte(CP_ACP, 0, text, wideLength, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, wideLength, narrow.data(), length, nullptr, nullptr);
-    return narrow;
+    return Windows1252From(std::wstring_view(words + 1, *words));
 }

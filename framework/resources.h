@@ -6,12 +6,18 @@
 
 #include <string>
 
-// The full path of a module (null: the program), however long it is.
-std::string ModuleFileName(HMODULE module);
+#include "framework/wide_text.h"
+
+// The full path of a module (null: the program), however long it is and
+// whatever letters its folders' names hold.
+std::wstring ModuleFileName(HMODULE module);
 
 // The program's directory with its closing backslash; empty when the path
 // has no backslash.
-std::string ProgramDirectory();
+std::wstring ProgramDirectory();
+
+// Whether a file (not a folder) is there.
+bool FileExists(const std::wstring& path);
 
 // The language whose dialog templates and strings the framework loads. The
 // platform picks resources by the user-interface language, not by the thread
@@ -24,6 +30,7 @@ LANGID ResourceLanguage();
 // choice when that language lacks it; null when there is none.
 HRSRC FindProgramResource(LPCSTR type, LPCSTR name);
 
-// A string resource in the resource language, in the ANSI code page; empty
-// when it cannot be loaded.
+// A string resource in the resource language, in Windows-1252 (the
+// program's narrow texts, whatever the system's code page); empty when it
+// cannot be loaded.
 std::string LoadResourceString(UINT id);

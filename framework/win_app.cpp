@@ -19,33 +19,57 @@ BOOL CWinApp::Enable3dControlsStatic() {
 
 void CWinApp::OnHelp() {
     if (m_pMainWnd == nullptr || m_pMainWnd->m_hWnd == nullptr) return;
-    WinHelpA(m_pMainWnd->m_hWnd, m_helpFilePath.c_str(), HELP_CONTEXT,
-             HelpContextBaseForResource + m_pMainWnd->m_nIDHelp);
+    const DWORD context = HelpContextBaseForResource + m_pMainWnd->m_nIDHelp;
+    // Windows 10 and 11 have no WinHelp viewer; a .HLP beside the program
+    // says that this system still has one.
+    if (FileExists(m_helpFilePath) || m_htmlHelpFilePath.empty()) {
+        WinHelpW(m_pMainWnd->m_hWnd, m_helpFilePath.c_str(), HELP_CONTEXT, context);
+        return;
+    }
+    const std::wstring topic = HtmlHelpTopic(context);
+    ShowHtmlHelp(m_pMainWnd->m_hWnd,
+                 topic.empty() ? m_htmlHelpFilePath : m_htmlHelpFilePath + L"::/" + topic);
+}
+
+std::wstring CWinApp::HtmlHelpTopic(DWORD) const { return {}; }
+
+HWND ShowHtmlHelp(HWND caller, const std::wstring& fileAndTopic) {
+    // Only the system's copy: a control of that name in the current folder
+    // or on PATH must not run.
+    static HMODULE control = LoadLibraryExW(L"hhctrl.ocx", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (control == nullptr) return nullptr;
+    using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
+    FARPROC found = GetProcAddress(control, "HtmlHelpW");
+    if (found == nullptr) return nullptr;
+    // Through void (*)(): the generic function pointer, as FARPROC is not.
+    auto htmlHelp = reinterpret_cast<HtmlHelpFunction>(reinterpret_cast<void (*)()>(found));
+    constexpr UINT DisplayTopic = 0;  // HH_DISPLAY_TOPIC
+    return htmlHelp(caller, fileAndTopic.c_str(), DisplayTopic, 0);
 }
 
 int CWinApp::Run(HINSTANCE instance) {
     m_hInstance = instance;
-    const std::string programPath = ModuleFileName(nullptr);
+    const std::wstring programPath = ModuleFileName(nullptr);
     m_appTitle = AppTitleFromPath(programPath);
     m_helpFilePath = HelpFileFromPath(programPath);
     InitInstance();  // a dialog program lives inside it and returns FALSE
     return ExitInstance();
 }
 
-std::string AppTitleFromPath(const std::string& programPath) {
-    const std::size_t nameStart = programPath.find_last_of("\\/:") + 1;  // npos + 1 == 0
-    std::string title = programPath.substr(nameStart);
-    const std::size_t dot = title.rfind('.');
-    if (dot != std::string::npos) title.resize(dot);
+std::wstring AppTitleFromPath(const std::wstring& programPath) {
+    const std::size_t nameStart = programPath.find_last_of(L"\\/:") + 1;  // npos + 1 == 0
+    std::wstring title = programPath.substr(nameStart);
+    const std::size_t dot = title.rfind(L'.');
+    if (dot != std::wstring::npos) title.resize(dot);
     return title;
 }
 
-std::string HelpFileFromPath(const std::string& programPath) {
-    const std::size_t nameStart = programPath.find_last_of("\\/:") + 1;
-    const std::size_t dot = programPath.rfind('.');
-    std::string help = programPath;
-    if (dot != std::string::npos && dot >= nameStart) help.resize(dot);
-    return help + ".HLP";
+std::wstring HelpFileFromPath(const std::wstring& programPath) {
+    const std::size_t nameStart = programPath.find_last_of(L"\\/:") + 1;
+    const std::size_t dot = programPath.rfind(L'.');
+    std::wstring help = programPath;
+    if (dot != std::wstring::npos && dot >= nameStart) help.resize(dot);
+    return help + L".HLP";
 }
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)

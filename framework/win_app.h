@@ -32,14 +32,20 @@ public:
     // manifest asks for, registered before the first dialog.
     BOOL Enable3dControlsStatic();
 
-    // Default handler of ID_HELP: the help context of the main window in
-    // the program's help file.
+    // Default handler of ID_HELP: the help context of the main window. A
+    // WinHelp file beside the program (m_helpFilePath) is asked as it always
+    // was; without it, the HTML Help file m_htmlHelpFilePath at the topic
+    // that HtmlHelpTopic names.
     void OnHelp();
+    // The topic (a page inside the HTML Help file) of a help context; empty
+    // for the file's default topic.
+    virtual std::wstring HtmlHelpTopic(DWORD context) const;
 
     // Set by the entry point before InitInstance.
     HINSTANCE m_hInstance = nullptr;
-    std::string m_appTitle;      // the program file's name without directory and extension
-    std::string m_helpFilePath;  // the program's path with ".HLP" for its extension
+    std::wstring m_appTitle;          // the program file's name without directory and extension
+    std::wstring m_helpFilePath;      // the program's path with ".HLP" for its extension
+    std::wstring m_htmlHelpFilePath;  // set by the application; empty: no HTML Help
     // The main window; cleared by the framework when that window is destroyed.
     CWnd* m_pMainWnd = nullptr;
 
@@ -53,5 +59,10 @@ private:
 };
 
 // The title and help file that a program path gives.
-std::string AppTitleFromPath(const std::string& programPath);
-std::string HelpFileFromPath(const std::string& programPath);
+std::wstring AppTitleFromPath(const std::wstring& programPath);
+std::wstring HelpFileFromPath(const std::wstring& programPath);
+
+// Opens an HTML Help file ("file.chm::/topic.htm") through the system's
+// HTML Help control, loaded only when help is asked for; null when the
+// control or the file is missing.
+HWND ShowHtmlHelp(HWND caller, const std::wstring& fileAndTopic);

@@ -1,19 +1,20 @@
 #include "framework/wnd.h"
 
+#include "framework/wide_text.h"
 #include "framework/win_app.h"
 
 std::string CWnd::ItemText(int id) const {
     HWND item = GetDlgItem(id);
-    const int length = GetWindowTextLengthA(item);
+    const int length = GetWindowTextLengthW(item);
     if (length <= 0) return {};
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const int copied = GetWindowTextA(item, text.data(), length + 1);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(item, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-    return text;
+    return Windows1252From(text);
 }
 
 void CWnd::SetItemText(int id, const std::string& text) const {
-    SetDlgItemTextA(m_hWnd, id, text.c_str());
+    SetDlgItemTextW(m_hWnd, id, WideFrom1252(text).c_str());
 }
 
 void CWnd::CenterWindow() const {
@@ -32,8 +33,16 @@ void CWnd::CenterWindow() const {
 
 int CWnd::ShowMessageBox(const char* text, UINT type, const char* caption) const {
     const CWinApp* app = CWinApp::Current();
-    if (caption == nullptr && app != nullptr) caption = app->m_appTitle.c_str();
-    return MessageBoxA(m_hWnd, text, caption, type);
+    const std::wstring title = caption != nullptr ? WideFrom1252(caption)
+                               : app != nullptr   ? app->m_appTitle
+                                                  : std::wstring();
+    return MessageBoxW(m_hWnd, WideFrom1252(text).c_str(), title.c_str(), type);
+}
+
+int CComboBox::AddString(const std::string& text) const {
+    const std::wstring wide = WideFrom1252(text);
+    return static_cast<int>(
+        SendMessageW(m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str())));
 }
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)

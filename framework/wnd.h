@@ -17,7 +17,9 @@ public:
     UINT m_nIDHelp = 0;
 
     HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
-    // A control's whole text, read by its length.
+    // A control's whole text, read by its length, in Windows-1252 (as every
+    // narrow text of the program): the wide calls show it right on any
+    // system code page.
     std::string ItemText(int id) const;
     void SetItemText(int id, const std::string& text) const;
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
@@ -61,9 +63,8 @@ class CComboBox {
 public:
     explicit CComboBox(HWND window) : m_hWnd(window) {}
     void ResetContent() const { Send(CB_RESETCONTENT); }
-    int AddString(const std::string& text) const {
-        return static_cast<int>(Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
-    }
+    // A Windows-1252 text.
+    int AddString(const std::string& text) const;
     void SetItemData(int index, DWORD_PTR data) const {
         Send(CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
     }

@@ -59,6 +59,8 @@ LRESULT CALLBACK LumitelKeyboardProc(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 HHOOK __cdecl LumitelKeyboardRegister() {
+    // A second call replaces the hook: the first handle is never lost.
+    if (hookHandle) UnhookWindowsHookEx(hookHandle);
     hookHandle = SetWindowsHookExA(WH_KEYBOARD, LumitelKeyboardProc, moduleHandle, 0);
     return hookHandle;
 }

@@ -17,6 +17,7 @@ inline constexpr UINT WM_PLACE_CODE = WM_USER + 393;
 static_assert(WM_PLACE_CODE == 1417);
 
 inline constexpr char LumitelKeyLibraryName[] = "LumitelKey.dll";
+inline constexpr wchar_t LumitelKeyLibraryFile[] = L"LumitelKey.dll";
 
 // The library's exports, looked up by name at run time.
 using LumitelKeyboardRegisterFunction = HHOOK(__cdecl*)();

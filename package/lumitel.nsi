@@ -1,6 +1,6 @@
 ; The Windows installer of Lumitel. Built by the package_installer target,
-; which runs makensis in the staging folder (-NOCD) with VERSION, PUBLISHER,
-; OUTFILE and ICON defined.
+; which runs makensis in the staging folder (-NOCD) with VERSION_HEADER,
+; PUBLISHER, OUTFILE and ICON defined.
 
 Unicode true
 SetCompressor /SOLID lzma
@@ -8,8 +8,17 @@ RequestExecutionLevel admin
 ManifestSupportedOS all
 ManifestDPIAware true
 
+; The version as the programs carry it, from the header CMake made; the
+; running program's mutex and its dialog's caption, from the program's own
+; headers.
+!searchparse /file "${VERSION_HEADER}" '#define LUMITEL_VERSION_TEXT "' VERSION '"'
+!searchparse /file "${APP_HEADER}" '#define LUMITEL_RUNNING_MUTEX "' RUNNING_MUTEX '"'
+!searchparse /file "${CAPTION_HEADER}" '#define LUMITEL_MAIN_WINDOW_CAPTION "' MAIN_CAPTION '"'
+
 !include MUI2.nsh
 !include FileFunc.nsh
+!include LogicLib.nsh
+!include WinMessages.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumitel"
 
@@ -42,6 +51,71 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "Lumitel ${VERSION} Setu
 VIAddVersionKey /LANG=${LANG_ENGLISH} "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "(c) 2026 ${PUBLISHER}"
 
+; Files in use would leave an update half done or an uninstallation
+; incomplete, so nothing starts while Lumitel runs. Asked: the user closes it
+; and retries, or cancels. Silent: its dialogs are closed as the close box
+; would (WM_CLOSE); if one still runs after that, the setup ends with exit
+; code 2 before it has changed anything.
+!macro LUMITEL_WAIT_UNTIL_CLOSED PREFIX
+Function ${PREFIX}LumitelRunning
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${RUNNING_MUTEX}") p .r0'
+    ${If} $0 <> 0
+        System::Call 'kernel32::CloseHandle(p r0)'
+        Push 1
+    ${Else}
+        Push 0
+    ${EndIf}
+FunctionEnd
+
+Function ${PREFIX}LumitelClosed
+    ${Do}
+        Call ${PREFIX}LumitelRunning
+        Pop $0
+        ${IfThen} $0 == 0 ${|} ${ExitDo} ${|}
+        ${If} ${Silent}
+            ; Every copy's dialog, then up to 10 s for the programs to end.
+            StrCpy $2 0
+            ${Do}
+                FindWindow $1 "#32770" "${MAIN_CAPTION}"
+                ${If} $1 <> 0
+                    SendMessage $1 ${WM_CLOSE} 0 0 /TIMEOUT=5000
+                ${EndIf}
+                Sleep 200
+                IntOp $2 $2 + 1
+                Call ${PREFIX}LumitelRunning
+                Pop $0
+                ${If} $0 == 0
+                ${OrIf} $2 >= 50
+                    ${ExitDo}
+                ${EndIf}
+            ${Loop}
+            ${If} $0 != 0
+                SetErrorLevel 2
+                Quit
+            ${EndIf}
+            ${ExitDo}
+        ${EndIf}
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(LumitelRunningText)" IDRETRY retry
+        SetErrorLevel 2
+        Quit
+        retry:
+    ${Loop}
+FunctionEnd
+!macroend
+!insertmacro LUMITEL_WAIT_UNTIL_CLOSED ""
+!insertmacro LUMITEL_WAIT_UNTIL_CLOSED "un."
+
+LangString LumitelRunningText ${LANG_ENGLISH} "Lumitel is running. Close it, then choose Retry."
+LangString LumitelRunningText ${LANG_GERMAN} "Lumitel läuft. Beenden Sie es und wählen Sie dann Wiederholen."
+
+Function .onInit
+    Call LumitelClosed
+FunctionEnd
+
+Function un.onInit
+    Call un.LumitelClosed
+FunctionEnd
+
 Section "Lumitel"
     SetShellVarContext all
     SetOutPath "$INSTDIR"
@@ -49,6 +123,8 @@ Section "Lumitel"
     File "LumitelKey.dll"
     File "lumitel-cli.exe"
     File "README.txt"
+    File "Lumitel-de.chm"
+    File "Lumitel-en.chm"
     ; The settings file is the user's once it is there: an update keeps it.
     SetOverwrite off
     File "LUMITEL.INI"
@@ -78,6 +154,8 @@ Section "Uninstall"
     Delete "$INSTDIR\LumitelKey.dll"
     Delete "$INSTDIR\lumitel-cli.exe"
     Delete "$INSTDIR\README.txt"
+    Delete "$INSTDIR\Lumitel-de.chm"
+    Delete "$INSTDIR\Lumitel-en.chm"
     Delete "$INSTDIR\LUMITEL.INI"
     Delete "$INSTDIR\Uninstall.exe"
     ; Only when empty: whatever else the user put there stays.

@@ -11,15 +11,24 @@ packages=(
     clang clang-tidy libclang-rt-14-dev
     librsvg2-bin jq
     zip unzip nsis
-    fp-utils lirc python3
+    fp-utils lirc python3 locales
 )
+
+# A locale whose code page lacks "°" at its Windows-1252 place (Japanese,
+# code page 932), for the tests of texts on other code pages under Wine.
+ensure_test_locale() {
+    locale -a 2>/dev/null | grep -qix 'ja_JP.utf8' && return 0
+    local sudo=
+    [[ $(id -u) == 0 ]] || sudo=sudo
+    $sudo localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+}
 
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
         || missing+=("$package")
 done
-((${#missing[@]})) || exit 0
+((${#missing[@]})) || { ensure_test_locale; exit 0; }
 
 sudo=
 [[ $(id -u) == 0 ]] || sudo=sudo
@@ -27,3 +36,4 @@ echo "Installing: ${missing[*]}"
 $sudo dpkg --add-architecture i386
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+ensure_test_locale

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Draws the program's icons in the 16 standard colours and writes them as
-.ico files: lumitel.ico (icon 128, 32x32 and 16x16) and lumitel_small.ico
-(icon 129, 32x32). Run from anywhere; the files land beside this script."""
+.ico files: lumitel.ico (icon 128 and the installer's: 32x32 and 16x16 as
+drawn, 48x48 and 24x24 scaled from the 32x32 drawing in the same colours,
+and 256x256 from it as a PNG image, as today's Windows shows it in Explorer
+and at high DPI) and lumitel_small.ico (icon 129, 32x32). Run from
+anywhere; the files land beside this script."""
 
 import os
 import struct
+import zlib
 
 PALETTE = [  # the 16 colours of the standard VGA palette, as R, G, B
     (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
@@ -113,6 +117,32 @@ def eib_filling():
     return p
 
 
+def scaled(picture, size):
+    """The picture at another size, each pixel taken from the nearest one."""
+    p = Picture(size)
+    for y in range(size):
+        for x in range(size):
+            p.pixels[y][x] = picture.pixels[y * picture.size // size][x * picture.size // size]
+    return p
+
+
+def png(picture):
+    """The picture as a PNG image: 8-bit RGBA, transparent where not drawn."""
+    rows = bytearray()
+    for row in picture.pixels:
+        rows.append(0)  # no filter
+        for colour in row:
+            rows += bytes(PALETTE[colour]) + b"\xff" if colour is not None else b"\0\0\0\0"
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    header = struct.pack(">IIBBBBB", picture.size, picture.size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+
 def bitmap(picture):
     """The icon image: BITMAPINFOHEADER, palette, 4-bit colours, 1-bit mask,
     rows bottom up, each padded to four bytes."""
@@ -138,12 +168,17 @@ def bitmap(picture):
 
 
 def write_icon(path, pictures):
-    images = [bitmap(p) for p in pictures]
+    """256x256 goes in as PNG (its size byte is 0), the others as bitmaps."""
+    images = [png(p) if p.size == 256 else bitmap(p) for p in pictures]
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for picture, image in zip(pictures, images):
-        out += struct.pack("<BBBBHHII", picture.size, picture.size, 16, 0, 1, 4,
-                           len(image), offset)
+        if picture.size == 256:
+            entry = struct.pack("<BBBBHHII", 0, 0, 0, 0, 1, 32, len(image), offset)
+        else:
+            entry = struct.pack("<BBBBHHII", picture.size, picture.size, 16, 0, 1, 4,
+                                len(image), offset)
+        out += entry
         offset += len(image)
     with open(path, "wb") as file:
         file.write(out + b"".join(images))
@@ -151,7 +186,9 @@ def write_icon(path, pictures):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    write_icon(os.path.join(here, "lumitel.ico"), [eib_with_remote(), eib_with_rays_small()])
+    big = eib_with_remote()
+    write_icon(os.path.join(here, "lumitel.ico"),
+               [big, eib_with_rays_small(), scaled(big, 48), scaled(big, 24), scaled(big, 256)])
     write_icon(os.path.join(here, "lumitel_small.ico"), [eib_filling()])
 
 

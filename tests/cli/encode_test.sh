@@ -65,7 +65,7 @@ usage VALUE encode 1/2/3 10
 usage --bogus encode --bogus 1/2/3 10 1
 usage subcommand
 
-run --version | grep -q '^lumitel-cli 1\.0\.3\.38$' || fail "--version"
+[[ $(run --version) == "lumitel-cli ${LUMITEL_VERSION:?set by CTest}" ]] || fail "--version"
 run encode --help | grep -q -- '--repeat' || fail "encode --help"
 
 finish "lumitel-cli encode"

@@ -4,10 +4,14 @@
 // against the fixed codes and texts of the program's examples.
 
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <tlhelp32.h>  // after windows.h, which it needs
 
 #include <string>
 #include <vector>
 
+#include "framework/wide_text.h"
 #include "hook/lumitel_key.h"
 #include "pronto/code_assembly.h"
 #include "telegram/composition.h"
@@ -502,7 +506,11 @@ TEST(Help, F1AsksForTheDialogsHelpContext) {
     HWND engine = CreateWindowA("MS_WINHELP", "help", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(engine, nullptr);
-    LumitelSession lumitel;
+    // A help file of the old kind beside the program keeps the old route.
+    LumitelSession lumitel({.beforeStart = [](const std::string& folder) {
+        CloseHandle(CreateFileW(WideFromUtf8(folder + "Lumitel.HLP").c_str(), GENERIC_WRITE, 0,
+                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    }});
     ASSERT_TRUE(lumitel.FocusOn(Value));
     helpRequest = {};
     ASSERT_TRUE(Key(lumitel, "shift+F1"));
@@ -516,6 +524,188 @@ TEST(Help, F1AsksForTheDialogsHelpContext) {
     PumpUntil([] { return helpRequest.seen; }, 500);
     EXPECT_FALSE(helpRequest.seen);
     DestroyWindow(engine);
+}
+
+// ------------------------------------------------------------- HTML Help
+// Run with the stand-in hhctrl.ocx (run_dialog_tests.sh windows), which
+// records each HtmlHelpW call in Config().helpLog.
+
+std::vector<std::string> HelpCalls() { return Lines(FileContents(Config().helpLog)); }
+
+std::string ExpectedHelpCall(const LumitelSession& lumitel) {
+    return "HtmlHelpW 0 " + lumitel.ProgramFolder() +
+           (German() ? "Lumitel-de.chm" : "Lumitel-en.chm") + "::/dialog.htm";
+}
+
+// F1 pressed in the dialog; the calls that it made.
+std::vector<std::string> HelpCallsOfF1(const LumitelSession& lumitel) {
+    const std::size_t before = HelpCalls().size();
+    if (!lumitel.FocusOn(Value) || !Key(lumitel, "F1")) return {};
+    WaitUntil([&] { return HelpCalls().size() > before; }, 5000);
+    std::vector<std::string> calls = HelpCalls();
+    calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(before));
+    return calls;
+}
+
+TEST(HtmlHelp, F1OpensTheDialogTopicInTheDialogsLanguage) {
+    ASSERT_FALSE(Config().helpLog.empty()) << "no --help-log";
+    LumitelSession lumitel;
+    ASSERT_TRUE(lumitel.FocusOn(Value));
+    const std::size_t before = HelpCalls().size();
+    ASSERT_TRUE(Key(lumitel, "shift+F1"));
+    const std::vector<std::string> calls = HelpCallsOfF1(lumitel);
+    ASSERT_EQ(calls.size(), 1u) << "Shift+F1 asks for no help; F1 once";
+    EXPECT_EQ(calls[0], ExpectedHelpCall(lumitel));
+    EXPECT_EQ(HelpCalls().size(), before + 1);
+}
+
+TEST(HtmlHelp, AnOldHelpFileBesideTheProgramTakesTheWinHelpRoute) {
+    ASSERT_FALSE(Config().helpLog.empty()) << "no --help-log";
+    WNDCLASSA engineClass{};
+    engineClass.lpfnWndProc = &HelpEngine;
+    engineClass.hInstance = GetModuleHandleA(nullptr);
+    engineClass.lpszClassName = "MS_WINHELP";
+    RegisterClassA(&engineClass);
+    HWND engine = CreateWindowA("MS_WINHELP", "help", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(engine, nullptr);
+    LumitelSession lumitel({.beforeStart = [](const std::string& folder) {
+        CloseHandle(CreateFileW(WideFromUtf8(folder + "Lumitel.HLP").c_str(), GENERIC_WRITE, 0,
+                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    }});
+    const std::size_t before = HelpCalls().size();
+    helpRequest = {};
+    ASSERT_TRUE(lumitel.FocusOn(Value));
+    ASSERT_TRUE(Key(lumitel, "F1"));
+    EXPECT_TRUE(PumpUntil([] { return helpRequest.seen; }, 5000));
+    EXPECT_EQ(helpRequest.file, lumitel.ProgramFolder() + "Lumitel.HLP");
+    EXPECT_EQ(HelpCalls().size(), before) << "HTML Help was asked too";
+    DestroyWindow(engine);
+}
+
+// --------------------------------------------- folders with any letters
+
+constexpr int MessageBoxText = 0xFFFF;
+
+struct MessageBoxSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK FindMessageBox(HWND window, LPARAM lParam) {
+    auto* search = reinterpret_cast<MessageBoxSearch*>(lParam);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId == search->processId && IsWindowVisible(window) &&
+        GetDlgItem(window, MessageBoxText) != nullptr) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The text of a message box of the program, once it shows; the box is
+// closed. Empty when none appears.
+std::string TakeMessageBox(const LumitelSession& lumitel) {
+    MessageBoxSearch search{lumitel.ProcessId(), nullptr};
+    if (!WaitUntil(
+            [&] {
+                EnumWindows(&FindMessageBox, reinterpret_cast<LPARAM>(&search));
+                return search.found != nullptr;
+            },
+            10000)) {
+        return {};
+    }
+    const std::string text = WindowTextUtf8(GetDlgItem(search.found, MessageBoxText));
+    PostMessageA(search.found, WM_COMMAND, IDOK, 0);
+    return text;
+}
+
+// Whether a process has a module of that name loaded.
+bool ModuleLoaded(DWORD processId, const std::wstring& name) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof module;
+    bool found = false;
+    for (BOOL more = Module32FirstW(snapshot, &module); more && !found;
+         more = Module32NextW(snapshot, &module)) {
+        found = lstrcmpiW(module.szModule, name.c_str()) == 0;
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+struct FolderCase {
+    const char* name;
+    std::string folderName;  // UTF-8
+    std::size_t programPathLength;
+};
+
+class UnicodeFolder : public testing::TestWithParam<FolderCase> {};
+
+// The real program and hook library in the folder: the library loads (F5
+// with an empty code box says so), the settings file there is read, and F1
+// names the help file there.
+TEST_P(UnicodeFolder, LibrarySettingsAndHelpAreFound) {
+    ASSERT_FALSE(Config().keyLibrary.empty()) << "no --key";
+    LumitelSession lumitel({.settings = "[CODEGEN]\r\nHeader=1234 5678\r\n",
+                            .keyLibrary = Config().keyLibrary,
+                            .programPathLength = GetParam().programPathLength,
+                            .folderName = GetParam().folderName});
+    const std::string folder = lumitel.ProgramFolder();
+    ASSERT_NE(folder.find(GetParam().folderName), std::string::npos);
+    if (GetParam().programPathLength != 0) {
+        ASSERT_EQ(WideLength(folder + "Lumitel.exe"), GetParam().programPathLength);
+        ASSERT_GE(WideLength(folder + "LumitelKey.dll"), static_cast<std::size_t>(MAX_PATH));
+    }
+
+    Generate(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    EXPECT_EQ(lumitel.Text(CodeBox).substr(0, 10), "1234 5678 ");
+
+    EXPECT_TRUE(ModuleLoaded(lumitel.ProcessId(), L"LumitelKey.dll"));
+    if (WideLength(folder + "LumitelKey.dll") < MAX_PATH) {
+        // Wine installs no global hook from a library whose path passes
+        // MAX_PATH (it takes the module's name in a buffer of that size), so
+        // F5 is tried where the hook can be in place.
+        lumitel.SetText(CodeBox, "");
+        ASSERT_TRUE(lumitel.FocusOn(GroupAddress));
+        ASSERT_TRUE(Key(lumitel, "F5"));
+        EXPECT_EQ(TakeMessageBox(lumitel), "No IR code available!");
+    }
+
+    if (!Config().helpLog.empty()) {
+        const std::vector<std::string> calls = HelpCallsOfF1(lumitel);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0], ExpectedHelpCall(lumitel));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnicodeFolder,
+    testing::Values(FolderCase{"CyrillicGreekCjk", "Пример Ελληνικά 漢字テスト", 0},
+                    FolderCase{"EmojiAndLevels", "Ünïcødé 😀\\Ещё уровень", 0},
+                    // The library's and the help file's paths pass MAX_PATH.
+                    FolderCase{"BeyondMaxPath", "Пример Ελληνικά 漢字", 258}),
+    [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+// -------------------------------------------------- other code pages
+// Run under a locale whose code page puts another letter where
+// Windows-1252 has "°" (run_dialog_tests.sh windows: Japanese, 932).
+
+TEST(CodePage, UnitLabelShowsTheDegreeSign) {
+    ASSERT_EQ(GetACP(), 932u) << "not run under a Japanese locale";
+    LumitelSession lumitel;
+    lumitel.PickType(0x5001);
+    EXPECT_EQ(WindowTextUtf8(lumitel.Item(Unit)), "°C");
+    lumitel.PickType(0x6003);
+    EXPECT_EQ(WindowTextUtf8(lumitel.Item(Unit)), "°");
+    // The list's texts too.
+    const LRESULT index = SendMessageW(lumitel.Item(TypeList), CB_GETCURSEL, 0, 0);
+    wchar_t text[64] = {};
+    SendMessageW(lumitel.Item(TypeList), CB_GETLBTEXT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(Utf8FromWide(text), German() ? "6003:Windrichtung [°]" : "6003:Wind direction [°]");
 }
 
 // ------------------------------------------------------------ screenshots
@@ -548,6 +738,8 @@ int main(int argc, char** argv) {
         if (argument.rfind("--language=", 0) == 0) Config().language = value("--language=");
         if (argument.rfind("--screenshots=", 0) == 0)
             Config().screenshotDir = value("--screenshots=");
+        if (argument.rfind("--key=", 0) == 0) Config().keyLibrary = value("--key=");
+        if (argument.rfind("--help-log=", 0) == 0) Config().helpLog = value("--help-log=");
     }
     if (Config().program.empty() || Config().language.empty()) {
         fprintf(stderr, "usage: %s --program=Lumitel.exe --fakes=DIR --language=English|German\n",

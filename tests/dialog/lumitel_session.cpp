@@ -2,10 +2,9 @@
 
 #include <cstring>
 #include <cwchar>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "framework/wide_text.h"
 #include "hook/lumitel_key.h"
 #include "tests/dialog/unix_command.h"
 
@@ -16,33 +15,36 @@ DriverConfig& Config() {
 
 namespace {
 
+std::wstring Wide(const std::string& path) { return ExtendedLengthPath(WideFromUtf8(path)); }
+
 void RemoveTree(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Wide(folder + "\\*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            const std::string name = found.cFileName;
+            const std::string name = Utf8FromWide(found.cFileName);
             if (name == "." || name == "..") continue;
             const std::string path = folder + "\\" + name;
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(path);
             } else {
-                DeleteFileA(path.c_str());
+                DeleteFileW(Wide(path).c_str());
             }
-        } while (FindNextFileA(search, &found));
+        } while (FindNextFileW(search, &found));
         FindClose(search);
     }
-    RemoveDirectoryA(folder.c_str());
+    RemoveDirectoryW(Wide(folder).c_str());
 }
 
 void MakeFolder(const std::string& folder) {
-    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    if (!CreateDirectoryW(Wide(folder).c_str(), nullptr) &&
+        GetLastError() != ERROR_ALREADY_EXISTS) {
         throw std::runtime_error("cannot make " + folder);
     }
 }
 
 void CopyInto(const std::string& source, const std::string& target) {
-    if (!CopyFileA(source.c_str(), target.c_str(), FALSE)) {
+    if (!CopyFileW(Wide(source).c_str(), Wide(target).c_str(), FALSE)) {
         throw std::runtime_error("cannot copy " + source + " to " + target);
     }
 }
@@ -71,6 +73,31 @@ BOOL CALLBACK FindDialogOf(HWND window, LPARAM lParam) {
 }
 
 }  // namespace
+
+std::size_t WideLength(const std::string& path) { return WideFromUtf8(path).size(); }
+
+std::string WindowTextUtf8(HWND window) {
+    const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    if (length <= 0) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT copied =
+        SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+    return Utf8FromWide(text);
+}
+
+std::string FileContents(const std::string& path) {
+    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    CloseHandle(file);
+    return text;
+}
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds) {
     const ULONGLONG end = GetTickCount64() + milliseconds;
@@ -116,19 +143,30 @@ LumitelSession::LumitelSession(const StartOptions& options) {
                  std::to_string(++count);
     } while (!CreateDirectoryA(m_root.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
     MakeFolder(m_root);
-    std::string program = m_root + "\\program";
-    if (!options.inPlace) MakeFolder(program);
+    std::string program = m_root;
+    if (!options.inPlace) {
+        // A name may hold several levels.
+        std::size_t start = 0;
+        for (std::size_t end; start != std::string::npos; start = end) {
+            end = options.folderName.find('\\', start);
+            program.push_back('\\');
+            program.append(options.folderName, start, end - start);
+            MakeFolder(program);
+            if (end != std::string::npos) ++end;
+        }
+    }
     // A deep folder: a program path of 256 characters, one more than a
     // 256-byte buffer holds; LumitelKey.dll beside it then still fits
     // MAX_PATH. Wine starts programs from paths of up to 259 characters.
-    const std::size_t pathLength = options.inPlace                ? 0
+    const std::size_t pathLength = options.inPlace                  ? 0
                                    : options.programPathLength != 0 ? options.programPathLength
-                                   : options.deepFolder           ? 256
-                                                                  : 0;
+                                   : options.deepFolder             ? 256
+                                                                    : 0;
     if (pathLength != 0) {
         const std::size_t folderLength = pathLength - std::string("Lumitel.exe").size() - 1;
-        for (char level = 'a'; program.size() < folderLength; ++level) {
-            const std::size_t room = folderLength - program.size() - 1;
+        // Counted in UTF-16, as the platform counts path lengths.
+        for (char level = 'a'; WideLength(program) < folderLength; ++level) {
+            const std::size_t room = folderLength - WideLength(program) - 1;
             program.push_back('\\');
             program.append(room > 60 ? 60 : room, level);
             MakeFolder(program);
@@ -167,13 +205,13 @@ LumitelSession::LumitelSession(const StartOptions& options) {
 
     if (options.beforeStart) options.beforeStart(m_programFolder);
 
-    std::string commandLine = "\"" + m_programFolder + "Lumitel.exe\"";
-    STARTUPINFOA startup{};
+    std::wstring commandLine = L"\"" + WideFromUtf8(m_programFolder) + L"Lumitel.exe\"";
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    const BOOL created =
-        CreateProcessA((m_programFolder + "Lumitel.exe").c_str(), commandLine.data(), nullptr,
-                       nullptr, FALSE, 0, nullptr, m_workingFolder.c_str(), &startup, &process);
+    const BOOL created = CreateProcessW(WideFromUtf8(m_programFolder + "Lumitel.exe").c_str(),
+                                        commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                        WideFromUtf8(m_workingFolder).c_str(), &startup, &process);
     if (!environment.empty()) SetEnvironmentVariableA("PATH", environment.c_str());
     if (!created) throw std::runtime_error("cannot start " + m_programFolder + "Lumitel.exe");
     CloseHandle(process.hThread);
@@ -271,15 +309,16 @@ bool LumitelSession::FocusOn(int id) const {
 }
 
 void LumitelSession::WriteSettings(const std::string& contents) const {
-    std::ofstream file(m_programFolder + "LUMITEL.INI", std::ios::binary | std::ios::trunc);
-    file << contents;
+    HANDLE file = CreateFileW(Wide(m_programFolder + "LUMITEL.INI").c_str(), GENERIC_WRITE, 0,
+                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write LUMITEL.INI");
+    DWORD written = 0;
+    WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
+    CloseHandle(file);
 }
 
 std::string LumitelSession::LibraryLog(const std::string& folder) const {
-    std::ifstream file(folder + "LumitelKey.log", std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return FileContents(folder + "LumitelKey.log");
 }
 
 bool LumitelSession::Running() const { return WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT; }

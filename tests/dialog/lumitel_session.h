@@ -1,7 +1,8 @@
 #pragma once
 
 // One run of the real Lumitel.exe, copied into a temporary folder of its
-// own, and the means to work its dialog as a user would.
+// own, and the means to work its dialog as a user would. Paths are UTF-8
+// and go to the platform through its wide calls.
 
 #include <windows.h>
 
@@ -17,6 +18,8 @@ struct DriverConfig {
     std::string fakeLibraryDir;  // holds fake_key_<variant>\LumitelKey.dll
     std::string language;        // the language the dialog is expected in
     std::string screenshotDir;   // Unix folder for screenshots; empty: none
+    std::string keyLibrary;      // the real LumitelKey.dll
+    std::string helpLog;         // where the HTML Help stand-in records its calls
 };
 DriverConfig& Config();
 
@@ -30,8 +33,20 @@ struct StartOptions {
     std::size_t programPathLength = 0;    // folders down to a program path this long
     // Called with the program folder when all is in place, before the start.
     std::function<void(const std::string&)> beforeStart;
-    bool inPlace = false;                 // start Config().program where it lies, not a copy
+    bool inPlace = false;  // start Config().program where it lies, not a copy
+    // The program folder's name, UTF-8 (any letters); the folders of
+    // programPathLength are made below it.
+    std::string folderName = "program";
 };
+
+// The UTF-16 length of a UTF-8 path, as the platform counts it.
+std::size_t WideLength(const std::string& path);
+
+// The text of a window of another process through the wide call, in UTF-8.
+std::string WindowTextUtf8(HWND window);
+
+// All bytes of a file (UTF-8 path); empty when it is missing.
+std::string FileContents(const std::string& path);
 
 struct ListItem {
     std::string text;

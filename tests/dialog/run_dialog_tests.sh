@@ -5,8 +5,11 @@
 #              the screenshots of both languages
 #   startup:   bad input at the start: switch values of every type and size,
 #              broken settings files, the deepest program folders
+#   windows:   F1 through a stand-in of the HTML Help control, the real
+#              program and hook library in folders named in any letters,
+#              and the texts under a code page other than 1252
 set -euo pipefail
-mode=$1 driver=$2 program=$3 fakes=$4 shots=$5
+mode=$1 driver=$2 program=$3 fakes=$4 shots=$5 keylib=${6:-} standin=${7:-}
 run=${LUMITEL_WINE_RUN:?set by CTest}
 key='HKLM\Software\Korvanta\KorvantaLanguageSwitch'
 
@@ -21,11 +24,41 @@ trap clear_switch EXIT
 case $mode in
 dialog)
     clear_switch
-    drive --language=English --gtest_filter='-Screenshot.*:*Input.*'
+    drive --language=English --gtest_filter='-Screenshot.*:*Input.*:HtmlHelp.*:*UnicodeFolder.*:CodePage.*'
     ;;
 startup)
     clear_switch
     drive --language=English --gtest_filter='*Input.*'
+    ;;
+windows)
+    # The stand-in takes the place of the system's hhctrl.ocx for the run,
+    # and Wine is told to load it instead of its own.
+    system32=$WINEPREFIX/drive_c/windows/system32
+    here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+    "$run" cmd /c exit 0 >/dev/null 2>&1 || true  # the prefix exists
+    work=$(mktemp -d)
+    cp "$system32/hhctrl.ocx" "$work/hhctrl.ocx.system"
+    trap 'clear_switch; cp "$work/hhctrl.ocx.system" "$system32/hhctrl.ocx"; rm -rf "$work"' EXIT
+    cp "$standin" "$system32/hhctrl.ocx"
+    export WINEDLLOVERRIDES='mscoree,mshtml=;hhctrl.ocx=n'
+    export LUMITEL_HELP_LOG="Z:${work//\//\\}\\help.log"
+    failures=0
+    with_help() { drive --key="$keylib" --help-log="$LUMITEL_HELP_LOG" "$@"; }
+    clear_switch
+    with_help --language=English --gtest_filter='HtmlHelp.*:*UnicodeFolder.*' ||
+        failures=$((failures + 1))
+    value Language REG_DWORD 7
+    value SubLanguage REG_DWORD 1
+    with_help --language=German --gtest_filter='HtmlHelp.F1*' || failures=$((failures + 1))
+    clear_switch
+    # Japanese: code page 932 has another letter where 1252 has the degree
+    # sign. wine-run pins the locale, so Wine is called here directly.
+    (
+        source "$here/../../tools/wine-env.sh"
+        export LANG=ja_JP.UTF-8
+        wine "$driver" --program="$program" --language=English --gtest_filter='CodePage.*' </dev/null
+    ) || failures=$((failures + 1))
+    ((failures == 0))
     ;;
 languages)
     mkdir -p "$shots"

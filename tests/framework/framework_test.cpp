@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/dialog.h"
+#include "framework/wide_text.h"
 #include "framework/win_app.h"
 
 namespace {
@@ -91,19 +92,42 @@ TEST(MessageMap, DispatchesThroughTheClassChain) {
 
 TEST(AppNames, FromTheProgramPath) {
     struct Case {
-        std::string path, title, help;
+        std::wstring path, title, help;
     };
     const Case cases[] = {
-        {"C:\\Programs\\Lumitel\\Lumitel.exe", "Lumitel", "C:\\Programs\\Lumitel\\Lumitel.HLP"},
-        {"C:\\a.b\\Lumitel", "Lumitel", "C:\\a.b\\Lumitel.HLP"},
-        {"Lumitel.Test.exe", "Lumitel.Test", "Lumitel.Test.HLP"},
-        {"C:\\" + std::string(300, 'x') + "\\Tool.exe", "Tool",
-         "C:\\" + std::string(300, 'x') + "\\Tool.HLP"},
+        {L"C:\\Programs\\Lumitel\\Lumitel.exe", L"Lumitel", L"C:\\Programs\\Lumitel\\Lumitel.HLP"},
+        {L"C:\\a.b\\Lumitel", L"Lumitel", L"C:\\a.b\\Lumitel.HLP"},
+        {L"Lumitel.Test.exe", L"Lumitel.Test", L"Lumitel.Test.HLP"},
+        {L"C:\\" + std::wstring(300, L'x') + L"\\Tool.exe", L"Tool",
+         L"C:\\" + std::wstring(300, L'x') + L"\\Tool.HLP"},
+        {L"C:\\Пример\\Ελληνικά\\漢字.exe", L"漢字", L"C:\\Пример\\Ελληνικά\\漢字.HLP"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AppTitleFromPath(c.path), c.title);
         EXPECT_EQ(HelpFileFromPath(c.path), c.help);
     }
+}
+
+TEST(ExtendedLengthPath, OnlyPastMaxPath) {
+    const std::wstring deep = L"C:\\" + std::wstring(MAX_PATH, L'd') + L"\\LumitelKey.dll";
+    const std::wstring share = L"\\\\server\\" + std::wstring(MAX_PATH, L's') + L"\\LUMITEL.INI";
+    struct Case {
+        std::wstring path, expected;
+    };
+    const Case cases[] = {
+        {L"C:\\Пример\\LUMITEL.INI", L"C:\\Пример\\LUMITEL.INI"},
+        {deep, L"\\\\?\\" + deep},
+        {share, L"\\\\?\\UNC\\" + share.substr(2)},
+        {L"\\\\?\\" + deep, L"\\\\?\\" + deep},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExtendedLengthPath(c.path), c.expected);
+    EXPECT_EQ(Utf8FromWide(WideFromUtf8("Ελληνικά 漢字 😀")), "Ελληνικά 漢字 😀");
+    EXPECT_EQ(WideFrom1252("\xB0"
+                           "C"),
+              L"°C");
+    EXPECT_EQ(Windows1252From(L"°C Пример"),
+              "\xB0"
+              "C ??????");
 }
 
 TEST(TemplatePlacedAtOrigin, StandardAndExtendedForms) {

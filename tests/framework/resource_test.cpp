@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "hook/lumitel_key.h"
-#include "tests/common/dialog_template_reader.h"
+#include "lumitel_version.h"
 #include "telegram/eis_catalogue.h"
+#include "tests/common/dialog_template_reader.h"
 
 namespace {
 
@@ -157,12 +158,13 @@ struct GroupIconEntry {
 };
 #pragma pack(pop)
 
+// The drawn sizes in 16 colours; icon 128 also at 256 pixels as a PNG image.
 TEST(Resources, IconsStoredOnceIn16Colours) {
     struct Case {
         WORD id;
         std::vector<int> sizes;
     };
-    const Case cases[] = {{128, {32, 16}}, {129, {32}}};
+    const Case cases[] = {{128, {32, 16, 48, 24, 256}}, {129, {32}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         const BYTE* group = Resource(MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */, c.id, German);
@@ -174,6 +176,21 @@ TEST(Resources, IconsStoredOnceIn16Colours) {
         for (WORD i = 0; i < count; ++i) {
             GroupIconEntry entry;
             std::memcpy(&entry, group + 6 + i * sizeof entry, sizeof entry);
+            if (c.sizes[i] == 256) {
+                EXPECT_EQ(entry.width, 0);  // 0 stands for 256
+                EXPECT_EQ(entry.height, 0);
+                EXPECT_EQ(entry.bitCount, 32);
+                DWORD size = 0;
+                const BYTE* image =
+                    Resource(MAKEINTRESOURCEW(3) /* RT_ICON */, entry.id, German, &size);
+                ASSERT_NE(image, nullptr);
+                ASSERT_GT(size, 24u);
+                EXPECT_EQ(std::memcmp(image, "\x89PNG\r\n\x1a\n", 8), 0) << "not PNG-compressed";
+                std::uint32_t width = 0;
+                std::memcpy(&width, image + 16, sizeof width);
+                EXPECT_EQ(width, 0x00010000u);  // 256, big-endian
+                continue;
+            }
             EXPECT_EQ(entry.width, c.sizes[i]);
             EXPECT_EQ(entry.height, c.sizes[i]);
             EXPECT_EQ(entry.colours, 16);
@@ -198,10 +215,13 @@ TEST(Resources, Version) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(copy.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0x00030026u);  // 3.38
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwProductVersionLS, 0x00030026u);
+    // The numbers of the generated header, in the platform's packing.
+    constexpr DWORD high = LUMITEL_VERSION_MAJOR << 16 | LUMITEL_VERSION_MINOR;
+    constexpr DWORD low = LUMITEL_VERSION_PATCH << 16 | LUMITEL_VERSION_BUILD;
+    EXPECT_EQ(fixed->dwFileVersionMS, high);
+    EXPECT_EQ(fixed->dwFileVersionLS, low);
+    EXPECT_EQ(fixed->dwProductVersionMS, high);
+    EXPECT_EQ(fixed->dwProductVersionLS, low);
     WORD* translation = nullptr;
     ASSERT_TRUE(VerQueryValueW(copy.data(), L"\\VarFileInfo\\Translation",
                                reinterpret_cast<void**>(&translation), &length));
@@ -211,7 +231,7 @@ TEST(Resources, Version) {
     wchar_t* text = nullptr;
     ASSERT_TRUE(VerQueryValueW(copy.data(), L"\\StringFileInfo\\040704B0\\FileVersion",
                                reinterpret_cast<void**>(&text), &length));
-    EXPECT_STREQ(text, L"1.0.3.38");
+    EXPECT_STREQ(text, L"" LUMITEL_VERSION_TEXT);
 }
 
 }  // namespace

@@ -352,6 +352,28 @@ TEST(KeyboardRegistrationTest, UnregisterReturnsNonZeroOnlyForAHeldHook) {
     FreeLibrary(library);
 }
 
+TEST(KeyboardRegistrationTest, RegisterWhileHeldReplacesTheHookAndLosesNoHandle) {
+    HMODULE library = LoadLibraryA(libraryPath.c_str());
+    ASSERT_NE(library, nullptr);
+    auto registerHook = reinterpret_cast<LumitelKeyboardRegisterFunction>(
+        reinterpret_cast<void*>(GetProcAddress(library, "LumitelKeyboardRegister")));
+    auto unregisterHook = reinterpret_cast<LumitelKeyboardUnregisterFunction>(
+        reinterpret_cast<void*>(GetProcAddress(library, "LumitelKeyboardUnregister")));
+    ASSERT_NE(registerHook, nullptr);
+    ASSERT_NE(unregisterHook, nullptr);
+
+    HHOOK first = registerHook();
+    ASSERT_NE(first, nullptr);
+    HHOOK second = registerHook();
+    ASSERT_NE(second, nullptr);
+    // The first hook was removed by the second call, not left behind.
+    EXPECT_FALSE(UnhookWindowsHookEx(first));
+    EXPECT_NE(unregisterHook(), 0);
+    EXPECT_FALSE(UnhookWindowsHookEx(second)) << "the held hook was removed by unregistering";
+    EXPECT_EQ(unregisterHook(), 0);
+    FreeLibrary(library);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 # a code made through its dialog; an update that keeps the user's settings;
 # a silent uninstall, waited for, and nothing of Lumitel left afterwards.
 set -uo pipefail
-setup=$1 driver=$2 version=$3 publisher=$4 stage=$5 prefix=$6 wine_run=$7
+setup=$1 driver=$2 version=$3 publisher=$4 stage=$5 prefix=$6 wine_run=$7 holder=$8
 export WINEPREFIX=$prefix
 # Shortcuts in the Start menu would otherwise become menu entries of the host.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -19,7 +19,8 @@ windows_folder='C:\Program Files\Lumitel'
 shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Lumitel.lnk"
 windows_shortcut='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Lumitel.lnk'
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumitel'
-installed=(Lumitel.exe LumitelKey.dll lumitel-cli.exe LUMITEL.INI README.txt)
+installed=(Lumitel.exe LumitelKey.dll lumitel-cli.exe Lumitel-de.chm Lumitel-en.chm LUMITEL.INI
+    README.txt)
 
 leftovers() {
     local left=()
@@ -62,7 +63,7 @@ before=$(settings) # the first run makes the prefix
 echo "== silent install"
 run "$setup" /S || fail "the installer's exit code $?"
 listed=$(cd "$folder" 2>/dev/null && ls | sort | tr '\n' ' ')
-[[ $listed == "LUMITEL.INI Lumitel.exe LumitelKey.dll README.txt Uninstall.exe lumitel-cli.exe " ]] ||
+[[ $listed == "LUMITEL.INI Lumitel-de.chm Lumitel-en.chm Lumitel.exe LumitelKey.dll README.txt Uninstall.exe lumitel-cli.exe " ]] ||
     fail "installed files: $listed"
 for file in "${installed[@]}"; do
     cmp -s "$stage/$file" "$folder/$file" || fail "$file is not the packaged one"
@@ -81,15 +82,55 @@ run "$driver" --program="$windows_folder\\Lumitel.exe" --shortcut="$windows_shor
     --installer="$setup" --version="$version" --publisher="$publisher" \
     --gtest_filter='Program.*:Installed.*:Installer.*' || fail "the installed program"
 
-echo "== an update keeps the settings file"
+# The installed Lumitel started in the background, its dialog waited for.
+start_lumitel() {
+    "$wine_run" "$windows_folder\\Lumitel.exe" </dev/null >/dev/null 2>&1 &
+    lumitel=$!
+    for _ in $(seq 100); do
+        xdotool search --name '^Lumitel 1\.3 ' >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "the installed Lumitel shows no dialog"
+}
+# That it has ended, given a few seconds.
+lumitel_ended() {
+    for _ in $(seq 50); do
+        kill -0 "$lumitel" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill "$lumitel" 2>/dev/null
+    return 1
+}
+
+echo "== an update, while Lumitel runs, closes it and keeps the settings file"
 printf '[Settings]\r\nGADual=1\r\n' >"$folder/LUMITEL.INI"
+start_lumitel
 run "$setup" /S || fail "the update's exit code $?"
+lumitel_ended || fail "Lumitel still runs after the silent update"
 [[ $(cat "$folder/LUMITEL.INI") == $'[Settings]\r\nGADual=1\r' ]] || fail "LUMITEL.INI replaced"
 for file in Lumitel.exe LumitelKey.dll lumitel-cli.exe; do
     cmp -s "$stage/$file" "$folder/$file" || fail "$file not updated"
 done
 
-echo "== silent uninstall"
+echo "== a Lumitel that does not close: the silent update fails and changes nothing"
+rm "$folder/README.txt"
+"$wine_run" "$holder" 60 </dev/null >/dev/null 2>&1 &
+holding=$!
+sleep 1
+run "$setup" /S
+code=$?
+[[ $code == 2 ]] || fail "the update's exit code $code while Lumitel cannot close, not 2"
+[[ -e $folder/README.txt ]] && fail "the refused update wrote files"
+run "$windows_folder\\Uninstall.exe" /S
+sleep 12 # its copy waits 10 s for Lumitel to end, then gives up
+[[ -e $folder/Lumitel.exe ]] || fail "the refused uninstallation removed files"
+kill "$holding" 2>/dev/null
+wait "$holding" 2>/dev/null
+run "$setup" /S || fail "the update's exit code $? once Lumitel has ended"
+[[ -e $folder/README.txt ]] || fail "the update after the refusal did not install"
+
+echo "== silent uninstall, while Lumitel runs"
+start_lumitel
 # The uninstaller copies itself to the temporary folder, starts the copy and
 # returns at once; the copy does the work.
 run "$windows_folder\\Uninstall.exe" /S || fail "the uninstaller's exit code $?"
@@ -98,6 +139,7 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 wineserver -w # the copy has ended
+lumitel_ended || fail "Lumitel still runs after the silent uninstallation"
 left=$(leftovers)
 [[ -z $left ]] || fail "left after uninstalling: $left"
 # The copy is deleted at the next restart, as on Windows.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The portable zip as a Windows user meets it: its five files, flat; the
+# The portable zip as a Windows user meets it: its seven files, flat; the
 # programs exactly as built; the texts in Windows line ends; unpacked into a
 # folder of its own, the program started there (with LumitelKey.dll beside
 # it, making codes, reading its sample settings), and lumitel-cli.exe too.
@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 [[ $(basename "$zip") == "Lumitel-$version.zip" ]] || fail "name $(basename "$zip")"
 listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-[[ $listed == "LUMITEL.INI Lumitel.exe LumitelKey.dll README.txt lumitel-cli.exe " ]] ||
+[[ $listed == "LUMITEL.INI Lumitel-de.chm Lumitel-en.chm Lumitel.exe LumitelKey.dll README.txt lumitel-cli.exe " ]] ||
     fail "files in the zip: $listed"
 
 work=$(mktemp -d)
