@@ -31,6 +31,38 @@ std::optional<std::string> ReadInput(const std::string& path) {
     return all;
 }
 
+void SetStdinBinary() {
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+}
+
+BinaryStdout::BinaryStdout() {
+    std::cout.flush();
+    std::fflush(stdout);
+#ifdef _WIN32
+    mode_ = _setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
+
+BinaryStdout::~BinaryStdout() {
+    std::fflush(stdout);
+#ifdef _WIN32
+    _setmode(_fileno(stdout), mode_);
+#endif
+}
+
+bool BinaryStdout::Write(std::string_view bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
+           std::fflush(stdout) == 0;
+}
+
+bool FlushStdout() {
+    std::cout.flush();
+    bool ok = std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && std::cout.good();
+    return ok;
+}
+
 void WriteBinaryStdout(std::string_view bytes) {
     std::cout.flush();
     std::fflush(stdout);

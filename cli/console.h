@@ -13,6 +13,25 @@ std::optional<std::string> ReadInput(const std::string& path);
 // mode's LF to CR LF, so CSV keeps its own CR LF.
 void WriteBinaryStdout(std::string_view bytes);
 
+// Standard input without the text mode's CR LF to LF (on Windows).
+void SetStdinBinary();
+
+// Standard output in binary mode while it lives; every write is checked.
+class BinaryStdout {
+public:
+    BinaryStdout();
+    ~BinaryStdout();
+    BinaryStdout(const BinaryStdout&) = delete;
+    BinaryStdout& operator=(const BinaryStdout&) = delete;
+    bool Write(std::string_view bytes);
+
+private:
+    int mode_ = 0;
+};
+
+// Flushes standard output; false when anything written to it failed.
+bool FlushStdout();
+
 // While it lives, a Windows console shows UTF-8 output as such.
 class Utf8Console {
 public:

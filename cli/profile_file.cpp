@@ -54,7 +54,8 @@ std::optional<std::string_view> ProfileFile::Find(std::string_view section,
         if (line.empty()) continue;
         if (line.front() == '[') {
             std::size_t close = line.rfind(']');
-            std::string_view name = line.substr(1, close == std::string_view::npos ? line.npos : close - 1);
+            std::string_view name =
+                line.substr(1, close == std::string_view::npos ? line.npos : close - 1);
             inSection = EqualsNoCase(Trim(name), section);
             continue;
         }
@@ -62,7 +63,8 @@ std::optional<std::string_view> ProfileFile::Find(std::string_view section,
         std::size_t equals = line.find('=');
         std::string_view name = Trim(line.substr(0, equals));
         if (!EqualsNoCase(name, key)) continue;
-        return equals == std::string_view::npos ? std::string_view() : Trim(line.substr(equals + 1));
+        return equals == std::string_view::npos ? std::string_view()
+                                                : Trim(line.substr(equals + 1));
     }
     return std::nullopt;
 }
