@@ -673,11 +673,15 @@ SignalReading DecodeSignal(const ReadCode& code) {
         where.emplace_back("the end");
     }
 
-    // The cell: the median of the runs of one and two cells.
+    // The cell: the median over the pairs of short runs (one or two cells
+    // each), a pulse with its space, so that receivers' long pulses and
+    // short spaces cancel.
     std::vector<double> cells;
-    for (double p : periods) {
-        double n = std::round(p / CellLength);
-        if (p >= 0.5 * CellLength && p < 2.5 * CellLength) cells.push_back(p / n);
+    auto isShort = [](double p) { return p >= 0.5 * CellLength && p < 2.5 * CellLength; };
+    for (std::size_t i = 0; i + 1 < periods.size(); i += 2) {
+        if (!isShort(periods[i]) || !isShort(periods[i + 1])) continue;
+        double n = std::round(periods[i] / CellLength) + std::round(periods[i + 1] / CellLength);
+        cells.push_back((periods[i] + periods[i + 1]) / n);
     }
     double cell = CellLength;
     if (!cells.empty()) {
