@@ -28,6 +28,7 @@ private:
     void OnCloseButton();
     void OnGenerateNg();
     LRESULT OnPlaceCode(WPARAM wParam, LPARAM lParam);
+    LRESULT OnContextMenu(WPARAM wParam, LPARAM lParam);
     void PlacementSequence();  // placement/placement.cpp
 
     void GenerateCode(lumitel::ProntoVariant variant);
@@ -35,10 +36,12 @@ private:
     void FillEisTypeList();
     std::uint32_t SelectedTypeCode() const;
     void RunCodeStep(const lumitel::Telegram& telegram);
+    void CopyCodeAs(std::size_t formatIndex);
 
     std::int32_t m_gaDual = 0;   // GADual: 0 three-level addresses, else two-level
     std::int32_t m_variant = 0;  // ProntoVariant of the last generate button
     std::string m_settingsPath;  // LUMITEL.INI beside the program
+    std::string m_codeName;      // the last code's name in the formats that name codes
     bool m_busy;                 // a placement runs
     HICON m_hIcon;
     HICON m_hSmallIcon;

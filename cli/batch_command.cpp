@@ -107,10 +107,8 @@ private:
 
 std::string MadeCodeName(std::string_view groupAddress, std::string_view type,
                          std::string_view value, std::size_t line) {
-    std::string name = "ga" + std::string(TrimBlanks(groupAddress)) + "_t" +
-                       std::string(TrimBlanks(type)) + "_v" + std::string(TrimBlanks(value));
-    if (line != 0) name += "_l" + std::to_string(line);
-    return ValidCodeName(name);
+    std::string name = CodeNameOf(TrimBlanks(groupAddress), TrimBlanks(type), TrimBlanks(value));
+    return line != 0 ? name + "_l" + std::to_string(line) : name;
 }
 
 int RunBatchRows(std::istream& in, const BatchOptions& options, const BatchWriter& write,

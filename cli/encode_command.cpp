@@ -146,9 +146,8 @@ int RunEncode(const EncodeArguments& args) {
     std::string code = BuildProntoCode(composed.telegram, settings->variant, settings->repetition,
                                        settings->header);
     if (format != IrFormat::Pronto && !code.empty()) {
-        std::string name = ValidCodeName(args.format.name ? *args.format.name
-                                                          : "ga" + args.groupAddress + "_t" +
-                                                                args.type + "_v" + args.value);
+        std::string name = args.format.name ? ValidCodeName(*args.format.name)
+                                            : CodeNameOf(args.groupAddress, args.type, args.value);
         ExportResult made = ExportCode(format, ParseProntoCode(code).code, times, name);
         if (!made.error.empty()) {
             std::cerr << "lumitel-cli encode: " << made.error << '\n';

@@ -161,6 +161,13 @@ std::string ValidCodeName(std::string_view name) {
     return out;
 }
 
+std::string CodeNameOf(std::string_view groupAddress, std::string_view type,
+                       std::string_view value) {
+    std::string name = "ga";
+    name.append(groupAddress).append("_t").append(type).append("_v").append(value);
+    return ValidCodeName(name);
+}
+
 std::string HeaderProblem(std::string_view header) {
     std::vector<std::string_view> words;
     for (std::size_t i = 0;;) {

@@ -46,6 +46,10 @@ IrSignal SignalOfPronto(const ProntoCode& code);
 // empty. Used for LIRC, Flipper and ESPHome alike, so one name serves all.
 std::string ValidCodeName(std::string_view name);
 
+// The name of a telegram's code: "ga1_2_3_t5001_v20_5", made valid.
+std::string CodeNameOf(std::string_view groupAddress, std::string_view type,
+                       std::string_view value);
+
 // The written form of one code, for --format. Pronto codes are written by
 // BuildProntoCode and are not taken here. For the document formats this
 // is a whole document holding the one code named `name`.
