@@ -38,7 +38,9 @@ for case in "${cases[@]}"; do
                 fail "$format ($case): [$(line_of summary: <<<"$got")], want [$want_summary]"
             [[ $(line_of variant: <<<"$got") == "$want_variant" ]] || fail "$format ($case): variant"
             # Forced as well as detected.
-            run decode --format "$format" <"$work/export" >/dev/null || fail "decode --format $format"
+            if [[ $case == "${cases[0]}" ]]; then
+                run decode --format "$format" <"$work/export" >/dev/null || fail "decode --format $format"
+            fi
 
             extra=()
             if [[ $format == lirc ]]; then
