@@ -216,12 +216,17 @@ int RunBatchRows(std::istream& in, const BatchOptions& options, const BatchWrite
         // Address and value go in as typed, as the dialog takes them.
         ComposedTelegram composed = ComposeTelegram(
             fields[columns->groupAddress()], fields[columns->value()], *typeCode, settings.gaDual);
-        std::string code = BuildProntoCode(composed.telegram, variant, repetition, settings.header);
+        std::string code;
+        if (format == IrFormat::Pronto) {
+            code = BuildProntoCode(composed.telegram, variant, repetition, settings.header);
+        }
         if (composed.telegram.bits == 0) {
             report(record.line, "type " + std::string(typeText) + " has no value bits; no code");
         }
-        if (format != IrFormat::Pronto && !code.empty()) {
-            ProntoParse parsed = ParseProntoCode(code);
+        if (format != IrFormat::Pronto && composed.telegram.bits != 0) {
+            ProntoParse parsed;
+            parsed.code =
+                ProntoWordsOf(composed.telegram, variant, repetition, header.code.frequency);
             std::string name;
             if (document) {
                 std::string given = columns->name() >= 0

@@ -120,9 +120,12 @@ void AppendCsvField(std::string& out, std::string_view field) {
         return;
     }
     out += '"';
-    for (char c : field) {
-        if (c == '"') out += '"';
-        out += c;
+    for (std::size_t at = 0;;) {
+        std::size_t quote = field.find('"', at);
+        out += field.substr(at, quote == std::string_view::npos ? quote : quote + 1 - at);
+        if (quote == std::string_view::npos) break;
+        out += '"';  // doubled
+        at = quote + 1;
     }
     out += '"';
 }

@@ -15,6 +15,11 @@ std::string Decimal(long long value) {
     return std::string(text, WriteDecimal(text, value));
 }
 
+void AppendDecimal(std::string& out, long long value) {
+    char text[21];
+    out.append(text, WriteDecimal(text, value));
+}
+
 // Whole microseconds, as LIRC, Flipper and ESPHome take them.
 long long Whole(double microseconds) { return std::llround(microseconds); }
 
@@ -58,7 +63,7 @@ std::string LircCode(const std::vector<double>& all, std::string_view name) {
     std::string out = "    name " + std::string(name) + "\n";
     for (std::size_t i = 0; i < count; ++i) {
         out += i % 8 == 0 ? "      " : " ";
-        out += Decimal(Whole(all[i]));
+        AppendDecimal(out, Whole(all[i]));
         if (i % 8 == 7 || i + 1 == count) out += '\n';
     }
     return out;
@@ -71,7 +76,7 @@ std::string FlipperEntry(const IrSignal& signal, const std::vector<double>& all,
                       "\nduty_cycle: 0.330000\ndata:";
     for (double d : all) {
         out += ' ';
-        out += Decimal(Whole(d));
+        AppendDecimal(out, Whole(d));
     }
     return out + "\n";
 }
@@ -87,7 +92,7 @@ std::string EsphomeAction(const IrSignal& signal, int times, std::string_view in
                       in + "    code: [";
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (i != 0) out += ", ";
-        out += Decimal(i % 2 == 0 ? Whole(all[i]) : -Whole(all[i]));
+        AppendDecimal(out, i % 2 == 0 ? Whole(all[i]) : -Whole(all[i]));
     }
     out += "]\n";
     if (ownRepeat) out += in + "    repeat:\n" + in + "      times: " + Decimal(times) + "\n";
@@ -128,6 +133,31 @@ std::optional<IrFormat> IrFormatOfName(std::string_view name) {
 
 bool IsDocumentFormat(IrFormat format) {
     return format == IrFormat::Lirc || format == IrFormat::Flipper || format == IrFormat::Esphome;
+}
+
+ProntoCode ProntoWordsOf(const Telegram& telegram, ProntoVariant variant, bool repetition,
+                         std::uint16_t frequencyWord) {
+    ProntoCode code;
+    code.frequency = frequencyWord;
+    if (telegram.bits == 0) return code;
+    code.bursts.reserve(64);
+    int pairs = 0;
+    for (int index : TelegramFrames(telegram)) {
+        BurstText burst = BurstsForValue(index, variant);
+        pairs += burst.pairs;
+        // Four hexadecimal digits and a blank, word after word.
+        for (std::size_t at = 0; at + 4 <= burst.text.size(); at += 5) {
+            unsigned word = 0;
+            for (std::size_t i = at; i < at + 4; ++i) {
+                char c = burst.text[i];
+                word =
+                    word << 4 | static_cast<unsigned>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+            }
+            code.bursts.push_back(static_cast<std::uint16_t>(word));
+        }
+    }
+    (repetition ? code.repeatCount : code.onceCount) = static_cast<std::uint16_t>(pairs);
+    return code;
 }
 
 IrSignal SignalOfPronto(const ProntoCode& code) {
@@ -262,7 +292,7 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
             for (std::size_t i = 0; i < all.size(); ++i) {
                 if (i != 0) out += ' ';
                 out += i % 2 == 0 ? '+' : '-';
-                out += Decimal(Whole(all[i]));
+                AppendDecimal(out, Whole(all[i]));
             }
             return {out, {}};
         }
@@ -282,7 +312,11 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
             std::size_t offset = repeats ? signal.once.size() + 1 : 1;
             std::string out = "sendir,1:1,1," + Decimal(hz) + "," + Decimal(count) + "," +
                               Decimal(static_cast<long long>(offset));
-            for (std::uint16_t periods : code.bursts) out += "," + Decimal(periods);
+            out.reserve(out.size() + code.bursts.size() * 5);
+            for (std::uint16_t periods : code.bursts) {
+                out += ',';
+                AppendDecimal(out, periods);
+            }
             return {out, {}};
         }
         case IrFormat::Broadlink: {

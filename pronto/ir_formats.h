@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pronto/code_assembly.h"
 #include "pronto/code_reading.h"
 
 namespace lumitel {
@@ -37,6 +38,11 @@ struct IrSignal {
     std::vector<double> repeat;
     int times = 1;  // how often the repeat part is sent, where the format says
 };
+
+// The words of the code BuildProntoCode makes, without its text: what a
+// batch exports from, row after row.
+ProntoCode ProntoWordsOf(const Telegram& telegram, ProntoVariant variant, bool repetition,
+                         std::uint16_t frequencyWord);
 
 // The timings of a Pronto code: periods times the frequency word's period.
 IrSignal SignalOfPronto(const ProntoCode& code);

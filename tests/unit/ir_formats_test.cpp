@@ -43,6 +43,11 @@ TEST(IrFormats, EveryExportReadsBackToItsTelegram) {
                 ComposedTelegram composed = ComposeTelegram(t.address, t.value, t.type, 0);
                 std::string code =
                     BuildProntoCode(composed.telegram, t.variant, t.repetition, DefaultHeader);
+                // The batch's words without the text are the text's words.
+                ProntoCode words = ProntoWordsOf(composed.telegram, t.variant, t.repetition, 0x6D);
+                EXPECT_EQ(words.bursts, Words(code).bursts);
+                EXPECT_EQ(words.onceCount, Words(code).onceCount);
+                EXPECT_EQ(words.repeatCount, Words(code).repeatCount);
                 ExportResult made = ExportCode(format, Words(code), times, "x");
                 ASSERT_EQ(made.error, "");
                 ASSERT_EQ(DetectIrFormat(made.text), format) << made.text;
