@@ -83,14 +83,18 @@ bool CsvReader::Next(CsvRecord& record) {
                 return true;
             }
         } else {
-            while (Has() && buffer_[at_] != ',' && buffer_[at_] != '\r' && buffer_[at_] != '\n') {
-                if (buffer_[at_] == '"') {
-                    record.error = "a quote inside a field that does not begin with one";
-                    SkipLine();
-                    return true;
-                }
-                field += buffer_[at_++];
+            // The buffer holds whole lines, and such a field ends on its own.
+            const char* begin = buffer_.data() + at_;
+            const char* end = buffer_.data() + buffer_.size();
+            const char* p = begin;
+            while (p != end && *p != ',' && *p != '\r' && *p != '\n' && *p != '"') ++p;
+            at_ += static_cast<std::size_t>(p - begin);
+            if (p != end && *p == '"') {
+                record.error = "a quote inside a field that does not begin with one";
+                SkipLine();
+                return true;
             }
+            field.assign(begin, p);
         }
         if (!Has()) return true;
         if (buffer_[at_] != ',') {
