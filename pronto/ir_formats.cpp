@@ -16,12 +16,24 @@ std::string Decimal(long long value) {
 }
 
 void AppendDecimal(std::string& out, long long value) {
-    char text[21];
-    out.append(text, WriteDecimal(text, value));
+    if (value < 0) out += '-';
+    auto magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
+                               : static_cast<unsigned long long>(value);
+    char digits[20];
+    char* start = digits + sizeof digits;
+    do {
+        *--start = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    out.append(start, digits + sizeof digits);
 }
 
 // Whole microseconds, as LIRC, Flipper and ESPHome take them.
-long long Whole(double microseconds) { return std::llround(microseconds); }
+long long Whole(double microseconds) {
+    // Durations are positive: half up, as llround does, without its call.
+    return microseconds >= 0 ? static_cast<long long>(microseconds + 0.5)
+                             : std::llround(microseconds);
+}
 
 double PeriodMicroseconds(std::uint16_t frequencyWord) {
     return frequencyWord * ProntoClockMicroseconds;
@@ -60,7 +72,9 @@ ExportResult Error(std::string text) { return {{}, std::move(text)}; }
 std::string LircCode(const std::vector<double>& all, std::string_view name) {
     // The final space is the remote's gap.
     std::size_t count = all.size() - (all.size() % 2 == 0 && !all.empty() ? 1 : 0);
-    std::string out = "    name " + std::string(name) + "\n";
+    std::string out;
+    out.reserve(name.size() + 16 + count * 7);
+    out.append("    name ").append(name) += '\n';
     for (std::size_t i = 0; i < count; ++i) {
         out += i % 8 == 0 ? "      " : " ";
         AppendDecimal(out, Whole(all[i]));
@@ -71,9 +85,11 @@ std::string LircCode(const std::vector<double>& all, std::string_view name) {
 
 std::string FlipperEntry(const IrSignal& signal, const std::vector<double>& all,
                          std::string_view name) {
-    std::string out = "#\nname: " + std::string(name) +
-                      "\ntype: raw\nfrequency: " + Decimal(CarrierHz(signal.carrierHz)) +
-                      "\nduty_cycle: 0.330000\ndata:";
+    std::string out;
+    out.reserve(name.size() + 80 + all.size() * 6);
+    out.append("#\nname: ").append(name).append("\ntype: raw\nfrequency: ");
+    AppendDecimal(out, CarrierHz(signal.carrierHz));
+    out.append("\nduty_cycle: 0.330000\ndata:");
     for (double d : all) {
         out += ' ';
         AppendDecimal(out, Whole(d));
@@ -87,9 +103,12 @@ std::string EsphomeAction(const IrSignal& signal, int times, std::string_view in
     // A code of one part: the repeat part goes to the action's own repeat.
     bool ownRepeat = signal.once.empty() && times > 1;
     std::vector<double> all = ownRepeat ? signal.repeat : Unrolled(signal, times);
-    std::string out = in + "- remote_transmitter.transmit_raw:\n" + in +
-                      "    carrier_frequency: " + Decimal(CarrierHz(signal.carrierHz)) + "Hz\n" +
-                      in + "    code: [";
+    std::string out;
+    out.reserve(in.size() * 3 + 96 + all.size() * 7);
+    out.append(in).append("- remote_transmitter.transmit_raw:\n").append(in);
+    out.append("    carrier_frequency: ");
+    AppendDecimal(out, CarrierHz(signal.carrierHz));
+    out.append("Hz\n").append(in).append("    code: [");
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (i != 0) out += ", ";
         AppendDecimal(out, i % 2 == 0 ? Whole(all[i]) : -Whole(all[i]));
@@ -289,6 +308,7 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
         case IrFormat::Raw: {
             std::vector<double> all = Unrolled(signal, times);
             std::string out;
+            out.reserve(all.size() * 7);
             for (std::size_t i = 0; i < all.size(); ++i) {
                 if (i != 0) out += ' ';
                 out += i % 2 == 0 ? '+' : '-';

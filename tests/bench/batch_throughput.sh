@@ -27,16 +27,13 @@ make_rows() {
     }'
 }
 
-# peak RSS in KiB and seconds of one run: CMD <IN >OUT
+# peak RSS in KiB and seconds of one run: IN OUT CMD... (GNU time: a small
+# parent, whose own pages do not count in the child's peak)
 measure() {
-    python3 - "$@" <<'PY'
-import resource, subprocess, sys, time
-with open(sys.argv[1], "rb") as stdin, open(sys.argv[2], "wb") as stdout:
-    start = time.monotonic()
-    subprocess.run(sys.argv[3:], stdin=stdin, stdout=stdout, check=True)
-    seconds = time.monotonic() - start
-print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, seconds)
-PY
+    local in=$1 out=$2
+    shift 2
+    /usr/bin/time -f '%M %e' -o "$work/time" "$@" <"$in" >"$out"
+    cat "$work/time"
 }
 
 make_rows "$rows" >"$work/in.csv"
