@@ -29,11 +29,7 @@ void AppendDecimal(std::string& out, long long value) {
 }
 
 // Whole microseconds, as LIRC, Flipper and ESPHome take them.
-long long Whole(double microseconds) {
-    // Durations are positive: half up, as llround does, without its call.
-    return microseconds >= 0 ? static_cast<long long>(microseconds + 0.5)
-                             : std::llround(microseconds);
-}
+long long Whole(double microseconds) { return std::llround(microseconds); }
 
 double PeriodMicroseconds(std::uint16_t frequencyWord) {
     return frequencyWord * ProntoClockMicroseconds;
@@ -183,7 +179,8 @@ IrSignal SignalOfPronto(const ProntoCode& code) {
     IrSignal signal;
     double period = PeriodMicroseconds(code.frequency);
     signal.carrierHz = code.frequency == 0 ? 0 : 1e6 / period;
-    std::size_t onceWords = std::min<std::size_t>(2u * code.onceCount, code.bursts.size());
+    std::size_t onceWords =
+        std::min<std::size_t>(std::size_t{2} * code.onceCount, code.bursts.size());
     for (std::size_t i = 0; i < code.bursts.size(); ++i) {
         (i < onceWords ? signal.once : signal.repeat).push_back(code.bursts[i] * period);
     }

@@ -15,6 +15,8 @@ std::string Decimal(long long value) {
     return std::string(text, WriteDecimal(text, value));
 }
 
+std::string Count(std::size_t value) { return Decimal(static_cast<long long>(value)); }
+
 // A percentage with one decimal, never "0.-3": the sign goes in front.
 std::string Percent(double fraction) {
     long long tenths = std::llround(fraction * 1000);
@@ -70,8 +72,7 @@ struct Lines {
 };
 
 std::string At(std::size_t line, std::size_t value) {
-    return "line " + Decimal(static_cast<long long>(line)) + ", value " +
-           Decimal(static_cast<long long>(value));
+    return "line " + Count((line)) + ", value " + Count((value));
 }
 
 // One duration in whole microseconds, at least 1.
@@ -101,7 +102,7 @@ FormatReading ReadRaw(std::string_view text) {
         while (i < text.size() && !IsCSpace(text[i])) ++i;
         std::string_view token = text.substr(begin, i - begin);
         ++index;
-        std::string where = "value " + Decimal(static_cast<long long>(index));
+        std::string where = "value " + Count((index));
         bool pulse = index % 2 == 1;
         char sign = token.empty() ? 0 : token.front();
         if (sign == '+' || sign == '-') token.remove_prefix(1);
@@ -141,7 +142,7 @@ FormatReading ReadBroadlink(std::string_view text) {
         char c = text[i];
         const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         const char* found = c == 0 ? nullptr : std::char_traits<char>::find(digits, 64, c);
-        std::string where = "character " + Decimal(static_cast<long long>(i + offset));
+        std::string where = "character " + Count((i + offset));
         if (c == '=' && padding < 2) {
             ++padding;
             continue;
@@ -158,12 +159,11 @@ FormatReading ReadBroadlink(std::string_view text) {
         }
     }
     if ((text.size() % 4) != 0) {
-        result.error = "character " + Decimal(static_cast<long long>(text.size() + offset)) +
-                       ": base64 ends after " + Decimal(static_cast<long long>(text.size())) +
-                       " characters; expected a multiple of 4";
+        result.error = "character " + Count((text.size() + offset)) + ": base64 ends after " +
+                       Count((text.size())) + " characters; expected a multiple of 4";
         return result;
     }
-    auto byteAt = [](std::size_t i) { return "byte " + Decimal(static_cast<long long>(i + 1)); };
+    auto byteAt = [](std::size_t i) { return "byte " + Count((i + 1)); };
     if (bytes.size() < 4) {
         result.error = byteAt(bytes.size()) + ": the packet ends before its 4-byte head";
         return result;
@@ -174,9 +174,8 @@ FormatReading ReadBroadlink(std::string_view text) {
     }
     std::size_t length = bytes[2] | std::size_t{bytes[3]} << 8;
     if (4 + length > bytes.size()) {
-        result.error = byteAt(2) + ": a length of " + Decimal(static_cast<long long>(length)) +
-                       " bytes, but " + Decimal(static_cast<long long>(bytes.size() - 4)) +
-                       " follow";
+        result.error = byteAt(2) + ": a length of " + Count((length)) + " bytes, but " +
+                       Count((bytes.size() - 4)) + " follow";
         return result;
     }
     ReadCode code;
@@ -221,14 +220,13 @@ FormatReading ReadBroadlink(std::string_view text) {
 FormatReading ReadGlobalCache(std::string_view text) {
     FormatReading result;
     std::vector<std::string_view> fields = Split(Trim(text), ',');
-    auto at = [](std::size_t i) { return "field " + Decimal(static_cast<long long>(i + 1)); };
+    auto at = [](std::size_t i) { return "field " + Count((i + 1)); };
     if (fields[0] != "sendir") {
         result.error = at(0) + ": " + Quoted(fields[0]) + "; expected sendir";
         return result;
     }
     if (fields.size() < 8) {
-        result.error = at(fields.size()) + ": the command ends after " +
-                       Decimal(static_cast<long long>(fields.size())) +
+        result.error = at(fields.size()) + ": the command ends after " + Count((fields.size())) +
                        " fields; expected sendir,MODULE:PORT,ID,FREQ,COUNT,OFFSET,on,off...";
         return result;
     }
@@ -259,11 +257,11 @@ FormatReading ReadGlobalCache(std::string_view text) {
     std::size_t values = fields.size() - 6;
     if (values % 2 != 0) {
         result.error = at(fields.size() - 1) + ": an odd count of on/off values (" +
-                       Decimal(static_cast<long long>(values)) + "); expected on,off pairs";
+                       Count((values)) + "); expected on,off pairs";
         return result;
     }
     if (values / 2 >= 260) {
-        result.error = at(6 + 519) + ": " + Decimal(static_cast<long long>(values / 2)) +
+        result.error = at(6 + 519) + ": " + Count((values / 2)) +
                        " on/off pairs; the iTach takes fewer than 260";
         return result;
     }
@@ -327,8 +325,8 @@ FormatReading ReadFlipper(std::string_view text) {
         ReadCode code;
         auto expect = [&](std::string_view key) {
             if (!next() || !value(i, key, v)) {
-                result.error = "line " + Decimal(static_cast<long long>(i + 1)) + ": expected \"" +
-                               std::string(key) + ": ...\"";
+                result.error =
+                    "line " + Count((i + 1)) + ": expected \"" + std::string(key) + ": ...\"";
                 return false;
             }
             ++i;
@@ -338,15 +336,15 @@ FormatReading ReadFlipper(std::string_view text) {
         code.name = std::string(v);
         if (!expect("type")) return result;
         if (v != "raw") {
-            result.error = "line " + Decimal(static_cast<long long>(i)) + ": type " + Quoted(v) +
+            result.error = "line " + Count((i)) + ": type " + Quoted(v) +
                            "; only raw signals carry a telegram";
             return result;
         }
         if (!expect("frequency")) return result;
         long long hz = 0;
         if (!ReadInteger(v, hz) || hz < 10000 || hz > 56000) {
-            result.error = "line " + Decimal(static_cast<long long>(i)) + ": frequency " +
-                           Quoted(v) + "; expected 10000 to 56000 (Hz)";
+            result.error = "line " + Count((i)) + ": frequency " + Quoted(v) +
+                           "; expected 10000 to 56000 (Hz)";
             return result;
         }
         code.signal.carrierHz = static_cast<double>(hz);
@@ -364,8 +362,8 @@ FormatReading ReadFlipper(std::string_view text) {
             code.where.push_back(where);
         }
         if (index == 0 || index > 1024) {
-            result.error = At(line, std::max<std::size_t>(index, 1)) + ": " +
-                           Decimal(static_cast<long long>(index)) + " timings; expected 1 to 1024";
+            result.error = At(line, std::max<std::size_t>(index, 1)) + ": " + Count((index)) +
+                           " timings; expected 1 to 1024";
             return result;
         }
         result.codes.push_back(std::move(code));
@@ -396,10 +394,8 @@ FormatReading ReadLirc(std::string_view text) {
     }
     std::size_t t = 0;
     auto where = [&](std::size_t k) {
-        if (k >= tokens.size())
-            return "line " + Decimal(static_cast<long long>(lines.lines.size())) + ", the end";
-        return "line " + Decimal(static_cast<long long>(tokens[k].line)) + ", word " +
-               Decimal(static_cast<long long>(tokens[k].column));
+        if (k >= tokens.size()) return "line " + Count((lines.lines.size())) + ", the end";
+        return "line " + Count((tokens[k].line)) + ", word " + Count((tokens[k].column));
     };
     auto is = [&](std::size_t k, std::string_view word) {
         return k < tokens.size() && tokens[k].text == word;
@@ -493,7 +489,7 @@ FormatReading ReadEsphome(std::string_view text) {
     for (std::size_t l = 0; l < lines.lines.size(); ++l) {
         std::string_view line = Trim(lines.lines[l]);
         if (line.starts_with("- ")) line = Trim(line.substr(2));
-        std::string lineText = "line " + Decimal(static_cast<long long>(l + 1));
+        std::string lineText = "line " + Count((l + 1));
         if (line.starts_with("name:")) {
             name = std::string(Trim(line.substr(5)));
             if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
@@ -543,8 +539,8 @@ FormatReading ReadEsphome(std::string_view text) {
             }
             std::string_view list = Trim(all);
             if (!list.starts_with("[") || !list.ends_with("]")) {
-                result.error = "line " + Decimal(static_cast<long long>(first + 1)) +
-                               ": expected code: [pulse, -space, ...]";
+                result.error =
+                    "line " + Count((first + 1)) + ": expected code: [pulse, -space, ...]";
                 return result;
             }
             list = list.substr(1, list.size() - 2);
@@ -573,8 +569,8 @@ FormatReading ReadEsphome(std::string_view text) {
     }
     for (const ReadCode& code : result.codes) {
         if (code.signal.once.empty() && code.signal.repeat.empty()) {
-            result.error = "line " + Decimal(static_cast<long long>(lines.lines.size())) +
-                           ": a transmit_raw action without code";
+            result.error =
+                "line " + Count((lines.lines.size())) + ": a transmit_raw action without code";
             return result;
         }
     }
