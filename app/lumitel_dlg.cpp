@@ -1,5 +1,7 @@
 #include "app/lumitel_dlg.h"
 
+#include <cstdio>
+#include <iterator>
 #include <optional>
 
 #include "app/res/resource.h"
@@ -7,6 +9,7 @@
 #include "framework/wide_text.h"
 #include "hook/lumitel_key.h"
 #include "pronto/code_assembly.h"
+#include "pronto/ir_formats.h"
 #include "telegram/composition.h"
 #include "telegram/eis_catalogue.h"
 
@@ -17,6 +20,60 @@ namespace {
 
 constexpr wchar_t SettingsFileName[] = L"LUMITEL.INI";
 constexpr UINT_PTR PlacementTimer = 1;
+
+constexpr UINT CopyAsTexts[] = {IDS_COPY_AS_PRONTO,      IDS_COPY_AS_RAW,       IDS_COPY_AS_LIRC,
+                                IDS_COPY_AS_GLOBALCACHE, IDS_COPY_AS_BROADLINK, IDS_COPY_AS_FLIPPER,
+                                IDS_COPY_AS_ESPHOME};
+static_assert(std::size(CopyAsTexts) == lumitel::AllIrFormats.size());
+
+constexpr wchar_t PreviousProcProperty[] = L"LumitelCodeBoxProc";
+
+// The edit control shows its own menu on WM_CONTEXTMENU and never asks its
+// parent; the code box hands it to the dialog instead.
+LRESULT CALLBACK CodeBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto previous = reinterpret_cast<WNDPROC>(GetPropW(box, PreviousProcProperty));
+    if (message == WM_CONTEXTMENU) return SendMessageW(GetParent(box), message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        RemovePropW(box, PreviousProcProperty);
+    }
+    return CallWindowProcW(previous, box, message, wParam, lParam);
+}
+
+// A string resource in the resource language, as UTF-16 straight from the
+// string table: no code page in between.
+std::wstring LoadWideString(UINT id) {
+    HRSRC resource = FindProgramResource(MAKEINTRESOURCEA(6), MAKEINTRESOURCEA(id / 16 + 1));
+    HGLOBAL loaded = resource != nullptr ? LoadResource(nullptr, resource) : nullptr;
+    const auto* block =
+        static_cast<const WCHAR*>(loaded != nullptr ? LockResource(loaded) : nullptr);
+    if (block == nullptr) return {};
+    for (UINT i = 0; i < id % 16; ++i) block += 1 + *block;
+    return std::wstring(block + 1, *block);
+}
+
+// Text to the clipboard as Unicode text, with the CR LF line ends it wants.
+bool PutOnClipboard(HWND owner, const std::string& text) {
+    std::wstring wide;
+    for (char c : text) {
+        if (c == '\n') wide += L'\r';
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    }
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
+    if (memory == nullptr) return false;
+    auto* target = static_cast<wchar_t*>(GlobalLock(memory));
+    std::copy(wide.c_str(), wide.c_str() + wide.size() + 1, target);
+    GlobalUnlock(memory);
+    if (!OpenClipboard(owner)) {
+        GlobalFree(memory);
+        return false;
+    }
+    EmptyClipboard();
+    const bool put = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    CloseClipboard();
+    if (!put) GlobalFree(memory);
+    return put;
+}
 
 }  // namespace
 
@@ -40,6 +97,7 @@ BEGIN_MESSAGE_MAP(CLumitelDlg, CDialog)
     ON_BN_CLICKED(IDC_GENERATE_NG, &CLumitelDlg::OnGenerateNg)
     ON_MESSAGE(WM_PLACE_CODE, &CLumitelDlg::OnPlaceCode)
     ON_MESSAGE(WM_TIMER, &CLumitelDlg::OnTimer)
+    ON_MESSAGE(WM_CONTEXTMENU, &CLumitelDlg::OnContextMenu)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -51,6 +109,10 @@ BOOL CLumitelDlg::OnInitDialog() {
     Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     Send(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
     InitDialogContents();
+    HWND codeBox = GetDlgItem(IDC_CODE);
+    SetPropW(codeBox, PreviousProcProperty,
+             reinterpret_cast<HANDLE>(GetWindowLongPtrW(codeBox, GWLP_WNDPROC)));
+    SetWindowLongPtrW(codeBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CodeBoxProc));
     return TRUE;  // focus on the first tab stop, the group address
 }
 
@@ -95,6 +157,9 @@ void CLumitelDlg::GenerateCode(lumitel::ProntoVariant variant) {
     const lumitel::ComposedTelegram composed = lumitel::ComposeTelegram(
         ItemText(IDC_GROUP_ADDRESS), ItemText(IDC_VALUE), SelectedTypeCode(), m_gaDual);
     SetItemText(IDC_SUMMARY, composed.summary);
+    char type[12];
+    std::snprintf(type, sizeof type, "%04X", static_cast<unsigned>(SelectedTypeCode()));
+    m_codeName = lumitel::CodeNameOf(ItemText(IDC_GROUP_ADDRESS), type, ItemText(IDC_VALUE));
     RunCodeStep(composed.telegram);
 }
 
@@ -117,6 +182,54 @@ void CLumitelDlg::RunCodeStep(const lumitel::Telegram& telegram) {
     code.SetSel(0, -1);
     code.ScrollCaret();
     code.Copy();
+}
+
+// Right-click or Shift+F10 on the code box: "Copy as..." each format.
+LRESULT CLumitelDlg::OnContextMenu(WPARAM wParam, LPARAM lParam) {
+    const HWND codeBox = GetDlgItem(IDC_CODE);
+    if (reinterpret_cast<HWND>(wParam) != codeBox) {
+        Default();
+        return 0;
+    }
+    POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    if (lParam == -1) {  // from the keyboard: below the box's top left corner
+        RECT box;
+        ::GetWindowRect(codeBox, &box);
+        at = {box.left + 8, box.top + 8};
+    }
+    HMENU menu = CreatePopupMenu();
+    const bool haveCode = !ItemText(IDC_CODE).empty();
+    for (std::size_t i = 0; i < std::size(CopyAsTexts); ++i) {
+        AppendMenuW(menu, MF_STRING | (haveCode ? 0 : MF_GRAYED), IDM_COPY_AS_FIRST + i,
+                    LoadWideString(CopyAsTexts[i]).c_str());
+    }
+    // Modal with its own message loop: the thread keeps pumping.
+    const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
+                                      at.y, 0, m_hWnd, nullptr);
+    DestroyMenu(menu);
+    if (chosen >= IDM_COPY_AS_FIRST)
+        CopyCodeAs(static_cast<std::size_t>(chosen - IDM_COPY_AS_FIRST));
+    return 0;
+}
+
+void CLumitelDlg::CopyCodeAs(std::size_t formatIndex) {
+    if (formatIndex >= lumitel::AllIrFormats.size()) return;
+    const std::string code = ItemText(IDC_CODE);
+    const lumitel::IrFormat format = lumitel::AllIrFormats[formatIndex];
+    std::string text = code;
+    if (format != lumitel::IrFormat::Pronto) {
+        const lumitel::ProntoParse parsed = lumitel::ParseProntoCode(code);
+        // A header that no reader can use makes no timings either.
+        const lumitel::ExportResult made =
+            parsed.error ? lumitel::ExportResult{{}, parsed.error.message}
+                         : lumitel::ExportCode(format, parsed.code, 1, m_codeName);
+        if (!made.error.empty()) {
+            MessageBeep(MB_ICONWARNING);
+            return;
+        }
+        text = made.text;
+    }
+    if (!PutOnClipboard(m_hWnd, text)) MessageBeep(MB_ICONWARNING);
 }
 
 // The close button ends the dialog with OK, past the OnOK that Enter reaches.
@@ -164,8 +277,8 @@ lumitel::PlacementSettings CLumitelDlg::ReadPlacementSettings() const {
                                                   std::size(pacing), m_settingsPath.c_str());
     const auto deadline = static_cast<std::int32_t>(
         GetPrivateProfileIntW(L"Placement", L"Deadline", 0, m_settingsPath.c_str()));
-    return lumitel::ReadPlacementSettings(
-        Windows1252From(std::wstring_view(pacing, length)), deadline);
+    return lumitel::ReadPlacementSettings(Windows1252From(std::wstring_view(pacing, length)),
+                                          deadline);
 }
 
 // Every outcome ends in a system-modal box owned by the dialog, captioned

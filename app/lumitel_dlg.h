@@ -34,16 +34,19 @@ private:
     lumitel::PlacementSettings ReadPlacementSettings() const;
     void FinishPlacement();
     void StopPlacement();
+    LRESULT OnContextMenu(WPARAM wParam, LPARAM lParam);
 
     void GenerateCode(lumitel::ProntoVariant variant);
     void InitDialogContents();
     void FillEisTypeList();
     std::uint32_t SelectedTypeCode() const;
     void RunCodeStep(const lumitel::Telegram& telegram);
+    void CopyCodeAs(std::size_t formatIndex);
 
     std::int32_t m_gaDual = 0;    // GADual: 0 three-level addresses, else two-level
     std::int32_t m_variant = 0;   // ProntoVariant of the last generate button
     std::wstring m_settingsPath;  // LUMITEL.INI beside the program
+    std::string m_codeName;       // the last code's name in the formats that name codes
     bool m_busy;                  // a placement runs, or its closing message box is open
     std::unique_ptr<lumitel::Placement> m_placement;  // the run, advanced by a timer
     HICON m_hIcon;

@@ -1,13 +1,12 @@
 #include <array>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
-#include "cli/batch_command.h"
+#include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/csv.h"
@@ -21,6 +20,7 @@ namespace {
 
 struct BatchArguments {
     EncodeOptions options;
+    FormatOptions format;
     std::string file;
 };
 
@@ -41,14 +41,15 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 // The columns the rows are read by; the others pass through unchanged.
 struct Columns {
-    static constexpr std::array<std::string_view, 5> names{"group_address", "type", "value",
-                                                           "variant", "repeat"};
-    std::array<int, 5> at{-1, -1, -1, -1, -1};
+    static constexpr std::array<std::string_view, 6> names{"group_address", "type",   "value",
+                                                           "variant",       "repeat", "name"};
+    std::array<int, 6> at{-1, -1, -1, -1, -1, -1};
     int& groupAddress() { return at[0]; }
     int& type() { return at[1]; }
     int& value() { return at[2]; }
     int& variant() { return at[3]; }
     int& repeat() { return at[4]; }
+    int& name() { return at[5]; }
 };
 
 std::optional<Columns> ReadHeader(const std::vector<std::string>& fields, std::string& error) {
@@ -72,38 +73,75 @@ std::optional<Columns> ReadHeader(const std::vector<std::string>& fields, std::s
     for (std::size_t c = 0; c < 3; ++c) {
         if (columns.at[c] < 0) {
             error = "the header has no column '" + std::string(Columns::names[c]) +
-                    "'; expected group_address,type,value (and optionally variant, repeat)";
+                    "'; expected group_address,type,value (and optionally variant, repeat, name)";
             return std::nullopt;
         }
     }
     return columns;
 }
 
+// Output in blocks, so that a large batch neither waits for its end nor
+// writes every row alone.
+class BlockWriter {
+public:
+    explicit BlockWriter(const BatchWriter& write) : write_(write) {}
+    std::string& Buffer() { return buffer_; }
+    bool Pass() {
+        if (buffer_.size() < (1u << 16)) return ok_;
+        return Flush();
+    }
+    bool Flush() {
+        if (ok_ && !buffer_.empty()) ok_ = write_(buffer_);
+        buffer_.clear();
+        return ok_;
+    }
+
+private:
+    const BatchWriter& write_;
+    std::string buffer_;
+    bool ok_ = true;
+};
+
 }  // namespace
 
-int RunBatchStream(std::istream& stream, const EncodeOptions& options) {
-    std::string error;
-    std::optional<CodeSettings> settings = ResolveCodeSettings(options, error);
-    if (!settings) {
-        std::cerr << "lumitel-cli batch: " << error << '\n';
-        return 2;
-    }
-    const std::optional<std::string> input{std::string(std::istreambuf_iterator<char>(stream), {})};
-    auto report = [](std::size_t line, const std::string& what) {
-        std::cerr << "lumitel-cli batch: line " << line << ": " << what << '\n';
+std::string MadeCodeName(std::string_view groupAddress, std::string_view type,
+                         std::string_view value, std::size_t line) {
+    std::string name = CodeNameOf(TrimBlanks(groupAddress), TrimBlanks(type), TrimBlanks(value));
+    return line != 0 ? name + "_l" + std::to_string(line) : name;
+}
+
+int RunBatchRows(std::istream& in, const BatchOptions& options, const BatchWriter& write,
+                 std::ostream& errors) {
+    const CodeSettings& settings = options.settings;
+    const IrFormat format = options.format;
+    const bool document = IsDocumentFormat(format);
+    const std::string prefix = "lumitel-cli " + options.command + ": ";
+    auto report = [&](std::size_t line, const std::string& what) {
+        errors << prefix << "line " << line << ": " << what << '\n';
     };
 
-    CsvReader reader(*input);
+    std::string headerProblem = HeaderProblem(settings.header);
+    ProntoParse header = ParseProntoCode(settings.header + " 0000 0000");
+    if (!headerProblem.empty()) {
+        if (format != IrFormat::Pronto) {
+            errors << prefix << headerProblem << "; no " << IrFormatName(format)
+                   << " code can be made\n";
+            return 1;
+        }
+        errors << prefix << "warning: " << headerProblem << "; no reader can use the codes\n";
+    }
+
+    CsvReader reader(in);
     CsvRecord record;
     if (!reader.Next(record)) {
-        std::cerr << "lumitel-cli batch: the input is empty; expected a header row "
-                     "group_address,type,value\n";
+        errors << prefix << "the input is empty; expected a header row group_address,type,value\n";
         return 1;
     }
     if (!record.error.empty()) {
         report(record.line, record.error + ", in the header row");
         return 1;
     }
+    std::string error;
     std::optional<Columns> columns = ReadHeader(record.fields, error);
     if (!columns) {
         report(record.line, error);
@@ -111,12 +149,18 @@ int RunBatchStream(std::istream& stream, const EncodeOptions& options) {
     }
     const std::size_t width = record.fields.size();
 
-    std::string out;
-    out.reserve(input->size() * 6 + 64);
+    BlockWriter out(write);
     std::vector<std::string_view> row(record.fields.begin(), record.fields.end());
-    row.push_back("summary");
-    row.push_back("code");
-    AppendCsvRecord(out, row);
+    if (document) {
+        out.Buffer() += DocumentHead(format, header.code.frequency, LongestFinalSpace);
+    } else {
+        row.push_back("summary");
+        row.push_back("code");
+        AppendCsvRecord(out.Buffer(), row);
+    }
+    // Names given in the file are kept to make each unique; made names
+    // carry their line and need no memory.
+    std::unordered_set<std::string> names;
 
     bool bad = false;
     while (reader.Next(record)) {
@@ -142,7 +186,7 @@ int RunBatchStream(std::istream& stream, const EncodeOptions& options) {
             bad = true;
             continue;
         }
-        ProntoVariant variant = settings->variant;
+        ProntoVariant variant = settings.variant;
         if (columns->variant() >= 0) {
             std::string_view text = TrimBlanks(fields[columns->variant()]);
             if (EqualsNoCase(text, "ng")) {
@@ -156,7 +200,7 @@ int RunBatchStream(std::istream& stream, const EncodeOptions& options) {
                 continue;
             }
         }
-        bool repetition = settings->repetition;
+        bool repetition = settings.repetition;
         if (columns->repeat() >= 0) {
             std::string_view text = TrimBlanks(fields[columns->repeat()]);
             if (text == "0" || text == "1") {
@@ -170,31 +214,90 @@ int RunBatchStream(std::istream& stream, const EncodeOptions& options) {
         }
         // Address and value go in as typed, as the dialog takes them.
         ComposedTelegram composed = ComposeTelegram(
-            fields[columns->groupAddress()], fields[columns->value()], *typeCode, settings->gaDual);
-        std::string code =
-            BuildProntoCode(composed.telegram, variant, repetition, settings->header);
+            fields[columns->groupAddress()], fields[columns->value()], *typeCode, settings.gaDual);
+        std::string code;
+        if (format == IrFormat::Pronto) {
+            code = BuildProntoCode(composed.telegram, variant, repetition, settings.header);
+        }
         if (composed.telegram.bits == 0) {
             report(record.line, "type " + std::string(typeText) + " has no value bits; no code");
         }
-        row.assign(fields.begin(), fields.end());
-        row.push_back(composed.summary);
-        row.push_back(code);
-        AppendCsvRecord(out, row);
+        if (format != IrFormat::Pronto && composed.telegram.bits != 0) {
+            ProntoParse parsed;
+            parsed.code =
+                ProntoWordsOf(composed.telegram, variant, repetition, header.code.frequency);
+            std::string name;
+            if (document) {
+                std::string given = columns->name() >= 0
+                                        ? ValidCodeName(TrimBlanks(fields[columns->name()]))
+                                        : std::string();
+                if (columns->name() >= 0 && !TrimBlanks(fields[columns->name()]).empty()) {
+                    name = given;
+                    if (names.contains(name)) name += "_l" + std::to_string(record.line);
+                    for (int n = 2; names.contains(name); ++n)
+                        name = given + "_" + std::to_string(n);
+                    names.insert(name);
+                } else {
+                    name = MadeCodeName(fields[columns->groupAddress()], typeText,
+                                        fields[columns->value()], record.line);
+                }
+            }
+            ExportResult made = document ? DocumentEntry(format, parsed.code, options.times, name)
+                                         : ExportCode(format, parsed.code, options.times, name);
+            if (!made.error.empty()) {
+                report(record.line, made.error + "; row skipped");
+                bad = true;
+                continue;
+            }
+            code = std::move(made.text);
+        }
+        if (document) {
+            out.Buffer() += code;
+        } else {
+            row.assign(fields.begin(), fields.end());
+            row.push_back(composed.summary);
+            row.push_back(code);
+            AppendCsvRecord(out.Buffer(), row);
+        }
+        if (!out.Pass()) break;
     }
-    WriteBinaryStdout(out);
+    if (document) out.Buffer() += DocumentTail(format);
+    if (!out.Flush()) {
+        errors << prefix << "cannot write the output\n";
+        return 1;
+    }
     return bad ? 1 : 0;
 }
 
 namespace {
 
 int RunBatch(const BatchArguments& args) {
-    std::optional<std::string> input = ReadInput(args.file);
-    if (!input) {
+    std::string error;
+    std::optional<CodeSettings> settings = ResolveCodeSettings(args.options, error);
+    if (!settings) {
+        std::cerr << "lumitel-cli batch: " << error << '\n';
+        return 2;
+    }
+    BatchOptions options;
+    options.settings = *settings;
+    if (!ResolveFormat(args.format, options.format, options.times, error)) {
+        std::cerr << "lumitel-cli batch: " << error << '\n';
+        return 2;
+    }
+    InputFile file(args.file);
+    if (!file.IsOpen()) {
         std::cerr << "lumitel-cli batch: cannot read '" << args.file << "'\n";
         return 2;
     }
-    std::istringstream stream(std::move(*input));
-    return RunBatchStream(stream, args.options);
+    std::istream in(&file);
+    BinaryStdout out;
+    int code = RunBatchRows(
+        in, options, [&out](std::string_view bytes) { return out.Write(bytes); }, std::cerr);
+    if (file.Failed()) {
+        std::cerr << "lumitel-cli batch: cannot read '" << args.file << "'\n";
+        return 2;
+    }
+    return code;
 }
 
 }  // namespace
@@ -204,15 +307,19 @@ void AddBatchCommand(CLI::App& app, int& exitCode) {
     CLI::App* batch = app.add_subcommand(
         "batch", "Make the codes of a CSV file of telegrams (group_address,type,value)");
     AddEncodeOptions(*batch, args->options);
+    AddFormatOptions(*batch, args->format, true);
     batch
-        ->add_option("FILE", args->file,
-                     "CSV with a header row group_address,type,value, optionally variant "
-                     "(standard/ng) and repeat (0/1); - for stdin")
+        ->add_option(
+            "FILE", args->file,
+            "CSV with a header row group_address,type,value, optionally variant "
+            "(standard/ng), repeat (0/1) and name (for lirc, flipper, esphome); - for stdin")
         ->required();
     batch->footer(
-        "Writes the rows with the columns summary and code added, as CSV with CR LF line ends. "
-        "Bad rows are reported on stderr with their line number and skipped; the exit code is "
-        "then 1.");
+        "Writes the rows with the columns summary and code added, as CSV with CR LF line ends; "
+        "for lirc, flipper and esphome one document with a named code per row (names from the "
+        "name column, else made from address, type, value and line). Rows are read, made and "
+        "written one at a time. Bad rows are reported on stderr with their line number and "
+        "skipped; the exit code is then 1.");
     batch->callback([args, &exitCode] { exitCode = RunBatch(*args); });
 }
 

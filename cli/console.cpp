@@ -28,6 +28,27 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
 #endif
 }
 
+InputFile::InputFile(const std::string& path) {
+    if (path == "-") {
+        SetStdinBinary();
+        file_ = stdin;
+    } else {
+        file_ = OpenFile(path, "rb");
+    }
+}
+
+InputFile::~InputFile() {
+    if (file_ != nullptr && file_ != stdin) std::fclose(file_);
+}
+
+InputFile::int_type InputFile::underflow() {
+    if (file_ == nullptr) return traits_type::eof();
+    const std::size_t got = std::fread(buffer_, 1, sizeof buffer_, file_);
+    if (got == 0) return traits_type::eof();
+    setg(buffer_, buffer_, buffer_ + got);
+    return traits_type::to_int_type(buffer_[0]);
+}
+
 std::optional<std::string> ReadInput(const std::string& path) {
     std::FILE* file = stdin;
     if (path == "-") {
@@ -46,6 +67,38 @@ std::optional<std::string> ReadInput(const std::string& path) {
     if (file != stdin) std::fclose(file);
     if (failed) return std::nullopt;
     return all;
+}
+
+void SetStdinBinary() {
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+}
+
+BinaryStdout::BinaryStdout() {
+    std::cout.flush();
+    std::fflush(stdout);
+#ifdef _WIN32
+    mode_ = _setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
+
+BinaryStdout::~BinaryStdout() {
+    std::fflush(stdout);
+#ifdef _WIN32
+    _setmode(_fileno(stdout), mode_);
+#endif
+}
+
+bool BinaryStdout::Write(std::string_view bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
+           std::fflush(stdout) == 0;
+}
+
+bool FlushStdout() {
+    std::cout.flush();
+    bool ok = std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && std::cout.good();
+    return ok;
 }
 
 void WriteBinaryStdout(std::string_view bytes) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -11,12 +12,51 @@ namespace lumitel::cli {
 // letters and long paths work); null when it cannot be opened.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
+// A file named in UTF-8, or standard input for "-", read as a stream in
+// binary mode through OpenFile, so batch streams from any path.
+class InputFile : public std::streambuf {
+public:
+    explicit InputFile(const std::string& path);
+    ~InputFile() override;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    bool IsOpen() const { return file_ != nullptr; }
+    // True once a read of the file itself failed (not at its end).
+    bool Failed() const { return file_ != nullptr && std::ferror(file_) != 0; }
+
+protected:
+    int_type underflow() override;
+
+private:
+    std::FILE* file_ = nullptr;
+    char buffer_[1 << 16];
+};
+
 // All bytes of a file, or of standard input for "-", as they stand.
 std::optional<std::string> ReadInput(const std::string& path);
 
 // Bytes to standard output as they stand: on Windows without the text
 // mode's LF to CR LF, so CSV keeps its own CR LF.
 void WriteBinaryStdout(std::string_view bytes);
+
+// Standard input without the text mode's CR LF to LF (on Windows).
+void SetStdinBinary();
+
+// Standard output in binary mode while it lives; every write is checked.
+class BinaryStdout {
+public:
+    BinaryStdout();
+    ~BinaryStdout();
+    BinaryStdout(const BinaryStdout&) = delete;
+    BinaryStdout& operator=(const BinaryStdout&) = delete;
+    bool Write(std::string_view bytes);
+
+private:
+    int mode_ = 0;
+};
+
+// Flushes standard output; false when anything written to it failed.
+bool FlushStdout();
 
 // While it lives, a Windows console shows UTF-8 output as such.
 class Utf8Console {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <istream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,23 +18,34 @@ struct CsvRecord {
     std::string error;     // why the record is malformed; empty when it is not
 };
 
+// A quoted field may span this many line breaks. No field of a telegram
+// spans lines; a quote left open must not swallow the rest of the file.
+inline constexpr std::size_t MaxQuotedLineBreaks = 16;
+
 // Records end at CR LF, LF or CR outside quotes. A malformed record is
 // reported and skipped to the end of its line, so one bad row spoils no
-// other.
+// other; a quote that stays open is reported where it opened, and reading
+// goes on from the next line. The input is read a line at a time, so
+// memory stays flat whatever its size.
 class CsvReader {
 public:
+    explicit CsvReader(std::istream& in);
     explicit CsvReader(std::string_view text);
 
-    // False once the text is used up.
+    // False once the input is used up.
     bool Next(CsvRecord& record);
 
 private:
+    bool Has();  // a character at at_, reading another line when needed
     void SkipLine();
     void EndOfLine();
 
-    std::string_view text_;
+    std::unique_ptr<std::istringstream> own_;
+    std::istream* in_;
+    std::string buffer_;
     std::size_t at_ = 0;
     std::size_t line_ = 1;
+    bool started_ = false;
 };
 
 // Appends a field, quoted only when it holds a comma, a quote, CR or LF.

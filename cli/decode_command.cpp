@@ -9,6 +9,7 @@
 #include "cli/console.h"
 #include "cli/text.h"
 #include "pronto/code_reading.h"
+#include "pronto/ir_formats.h"
 #include "telegram/composition.h"
 #include "telegram/eis_catalogue.h"
 #include "telegram/group_address.h"
@@ -23,6 +24,7 @@ using Json = nlohmann::ordered_json;
 struct DecodeArguments {
     bool twoLevel = false;
     bool json = false;
+    std::string format = "auto";
     std::vector<std::string> codes;
 };
 
@@ -185,6 +187,12 @@ std::vector<Input> InputsFrom(const DecodeArguments& args, bool& readError) {
         readError = true;
         return inputs;
     }
+    std::optional<IrFormat> forced = IrFormatOfName(args.format);
+    IrFormat seen = forced ? *forced : DetectIrFormat(*all);
+    if (IsDocumentFormat(seen)) {
+        inputs.push_back({*all, ""});
+        return inputs;
+    }
     std::string_view rest = *all;
     for (std::size_t line = 1; !rest.empty(); ++line) {
         std::size_t end = rest.find('\n');
@@ -203,7 +211,89 @@ std::string Trimmed(std::string_view text) {
     return std::string(text.substr(begin, end - begin + 1));
 }
 
+std::string SignalLine(const SignalReading& signal) {
+    std::string line = "a cell lasts " + FixedText(signal.cellMicroseconds, 1) + " µs (" +
+                       FixedText(signal.cellOff * 100, 1) +
+                       " % off 38 carrier periods; at most 5 %)";
+    if (!signal.worstWhere.empty()) {
+        line += "; worst duration: " + signal.worstWhere + ", " +
+                FixedText(signal.worstMicroseconds, 0) + " µs for " +
+                FixedText(signal.worstExpected, 0) + " µs (" + FixedText(signal.worstOff * 100, 1) +
+                " %)";
+    }
+    return line;
+}
+
+int DecodeOther(const Input& input, IrFormat format, const DecodeArguments& args, bool& first) {
+    int gaDual = args.twoLevel ? 1 : 0;
+    std::string where = input.where.empty() ? "" : input.where + ": ";
+    std::string name(IrFormatName(format));
+    FormatReading read = ReadIrFormat(format, input.text);
+    if (!read.error.empty()) {
+        std::cerr << "lumitel-cli decode: " << where << name << ": " << read.error << '\n';
+        if (args.json) {
+            Json json;
+            json["code"] = input.text;
+            json["format"] = name;
+            json["valid"] = false;
+            json["error"] = {{"problem", "bad-" + name}, {"message", read.error}};
+            std::cout << json.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+        } else {
+            if (!first) std::cout << '\n';
+            std::cout << "format:        " << name << "\nerror:         " << read.error << '\n';
+        }
+        first = false;
+        return 1;
+    }
+    int exitCode = 0;
+    for (const ReadCode& code : read.codes) {
+        SignalReading signal = DecodeSignal(code);
+        std::string label = name + (code.name.empty() ? "" : " code " + code.name);
+        if (!signal.error.empty()) {
+            exitCode = 1;
+            std::cerr << "lumitel-cli decode: " << where << label << ": " << signal.error << '\n';
+        }
+        if (args.json) {
+            Json json = JsonOf({input.text, input.where}, signal.reading, gaDual);
+            json["format"] = name;
+            json["name"] = code.name;
+            json["valid"] = signal.error.empty();
+            json["cellUs"] = signal.cellMicroseconds;
+            json["cellOffPercent"] = signal.cellOff * 100;
+            json["worstOffPercent"] = signal.worstOff * 100;
+            json["worstWhere"] = signal.worstWhere;
+            json["copies"] = signal.copies;
+            if (!signal.error.empty()) json["error"]["message"] = signal.error;
+            std::cout << json.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+            continue;
+        }
+        if (!first) std::cout << '\n';
+        first = false;
+        std::cout << "format:        " << label << '\n';
+        if (signal.error.empty() || signal.reading.error) {
+            std::cout << "timing:        " << SignalLine(signal) << '\n';
+        }
+        if (signal.copies > 1) std::cout << "telegrams:     " << signal.copies << ", the same\n";
+        if (code.signal.times > 1) {
+            std::cout << "sent:          the repeat part " << code.signal.times << " times\n";
+        }
+        if (!signal.error.empty() && !signal.reading.error) {
+            std::cout << "error:         " << signal.error << '\n';
+            continue;
+        }
+        PrintText(std::cout, signal.reading, gaDual);
+    }
+    return exitCode;
+}
+
 int RunDecode(const DecodeArguments& args) {
+    std::optional<IrFormat> forced = IrFormatOfName(args.format);
+    if (!forced && args.format != "auto") {
+        std::cerr << "lumitel-cli decode: --format '" << args.format
+                  << "': expected auto, pronto, raw, lirc, globalcache, broadlink, flipper or "
+                     "esphome\n";
+        return 2;
+    }
     bool readError = false;
     std::vector<Input> inputs = InputsFrom(args, readError);
     if (readError) {
@@ -214,8 +304,19 @@ int RunDecode(const DecodeArguments& args) {
     int exitCode = 0;
     Utf8Console console;
     bool headers = inputs.size() > 1;
+    bool first = true;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         Input& input = inputs[i];
+        IrFormat format = forced ? *forced : DetectIrFormat(input.text);
+        if (format != IrFormat::Pronto) {
+            if (headers && !args.json) {
+                if (!first) std::cout << '\n';
+                std::cout << input.where << ":\n";
+                first = true;
+            }
+            exitCode = std::max(exitCode, DecodeOther(input, format, args, first));
+            continue;
+        }
         input.text = Trimmed(input.text);
         TelegramReading reading = DecodeTelegramCode(input.text);
         if (reading.error) {
@@ -230,7 +331,8 @@ int RunDecode(const DecodeArguments& args) {
                       << '\n';
             continue;
         }
-        if (i != 0) std::cout << '\n';
+        if (!first) std::cout << '\n';
+        first = false;
         if (headers) std::cout << input.where << ":\n";
         PrintText(std::cout, reading, gaDual);
     }
@@ -246,8 +348,18 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
     decode->add_flag("--two-level", args->twoLevel,
                      "Show group addresses in two levels (GADual non-zero)");
     decode->add_flag("--json", args->json, "Print one JSON object per code, one per line");
+    decode->add_option("--format", args->format,
+                       "auto (default: told from the text), pronto, raw, lirc, globalcache, "
+                       "broadlink, flipper or esphome");
     decode->add_option("CODE", args->codes,
-                       "Pronto codes, each as one argument (quoted); none: one per line on stdin");
+                       "Codes, each as one argument (quoted); none: one per line on stdin (a "
+                       "lircd.conf, Flipper file or ESPHome YAML: the whole input)");
+    decode->footer(
+        "Codes in other forms than Pronto are read as timings. Tolerance: the cell is measured "
+        "from the code and may be 5 % off 38 carrier periods (or of 38.03 kHz where the format "
+        "has no carrier); every edge must lie within 0.45 cell of the cell grid from its "
+        "frame's start, so each duration may be 10 % off (runs of up to 4 cells; longer ones "
+        "0.45 cell). The worst duration is reported.");
     decode->callback([args, &exitCode] { exitCode = RunDecode(*args); });
 }
 

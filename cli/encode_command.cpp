@@ -1,6 +1,7 @@
 #include "cli/encode_command.h"
 
 #include <charconv>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 
@@ -22,11 +23,60 @@ void AddEncodeOptions(CLI::App& command, EncodeOptions& options) {
                        "LUMITEL.INI to read GADual and Header from; options win over it");
 }
 
+const char* const FormatHelp =
+    "Formats (--format) and the repeat part, the telegram sent while the key is held "
+    "(--repeat): pronto (default): the Pronto code as ever, its second count word; --times "
+    "does not apply. raw: +pulse -space microseconds on one line; no repeat concept, so the "
+    "repeat part is written --times times. lirc: a lircd.conf with one raw remote, the final "
+    "space as gap; LIRC repeats any code while the key is held and cannot say \"once\"; the "
+    "repeat part is written --times times. globalcache: an iTach sendir line in carrier "
+    "periods; COUNT is --times (1 to 50) and OFFSET the odd index where the repeat part starts. "
+    "broadlink: the RM packet in ticks of 8192/269 us, base64 with b64: for Home Assistant; "
+    "its repeat byte is --times - 1 (the final space becomes the end marker 00 0D 05). "
+    "flipper: a Flipper Zero IR signals file in microseconds; the Flipper repeats any signal "
+    "while the button is held and cannot say \"once\"; the repeat part is written --times "
+    "times. esphome: a remote_transmitter.transmit_raw action with carrier_frequency and code "
+    "in microseconds; the repeat part goes to its repeat: times: --times.";
+
+void AddFormatOptions(CLI::App& command, FormatOptions& options, bool batch) {
+    command.add_option("--format", options.format,
+                       "pronto, raw, lirc, globalcache, broadlink, flipper or esphome");
+    command.add_option("--times", options.times,
+                       "How often the repeat part is sent, where the format counts (default 1)");
+    if (!batch) {
+        command.add_option("--name", options.name,
+                           "The code's name in lirc, flipper and esphome (default from address, "
+                           "type and value)");
+    }
+    command.footer(FormatHelp);
+}
+
+bool ResolveFormat(const FormatOptions& options, IrFormat& format, int& times, std::string& error) {
+    std::optional<IrFormat> named = IrFormatOfName(options.format);
+    if (!named) {
+        error = "--format '" + options.format +
+                "': expected pronto, raw, lirc, globalcache, broadlink, flipper or esphome";
+        return false;
+    }
+    if (options.times < 1 || options.times > 1000) {
+        error = "--times " + std::to_string(options.times) + ": expected 1 to 1000";
+        return false;
+    }
+    format = *named;
+    times = options.times;
+    return true;
+}
+
 std::optional<CodeSettings> ResolveCodeSettings(const EncodeOptions& options, std::string& error) {
     CodeSettings settings;
     settings.header = std::string(DefaultHeader);
     if (options.settings) {
-        std::optional<ProfileFile> file = ProfileFile::Load(*options.settings);
+        // A folder opens on some systems and reads as an empty file.
+        std::FILE* probe = std::fopen(options.settings->c_str(), "rb");
+        bool readable = probe != nullptr && (std::fgetc(probe), std::ferror(probe) == 0);
+        if (probe != nullptr) std::fclose(probe);
+        std::optional<ProfileFile> file;
+        if (readable) file = ProfileFile::Load(*options.settings);
         if (!file) {
             error = "cannot read settings file '" + *options.settings + "'";
             return std::nullopt;
@@ -55,6 +105,7 @@ namespace {
 
 struct EncodeArguments {
     EncodeOptions options;
+    FormatOptions format;
     bool summary = false;
     std::string groupAddress;
     std::string type;
@@ -74,10 +125,37 @@ int RunEncode(const EncodeArguments& args) {
         std::cerr << "lumitel-cli encode: " << error << '\n';
         return 2;
     }
+    IrFormat format = IrFormat::Pronto;
+    int times = 1;
+    if (!ResolveFormat(args.format, format, times, error)) {
+        std::cerr << "lumitel-cli encode: " << error << '\n';
+        return 2;
+    }
+    std::string headerProblem = HeaderProblem(settings->header);
+    if (!headerProblem.empty()) {
+        if (format != IrFormat::Pronto) {
+            std::cerr << "lumitel-cli encode: " << headerProblem << "; no " << IrFormatName(format)
+                      << " code can be made\n";
+            return 1;
+        }
+        std::cerr << "lumitel-cli encode: warning: " << headerProblem
+                  << "; no reader can use the code\n";
+    }
     ComposedTelegram composed =
         ComposeTelegram(args.groupAddress, args.value, *typeCode, settings->gaDual);
     std::string code = BuildProntoCode(composed.telegram, settings->variant, settings->repetition,
                                        settings->header);
+    if (format != IrFormat::Pronto && !code.empty()) {
+        std::string name = args.format.name ? ValidCodeName(*args.format.name)
+                                            : CodeNameOf(args.groupAddress, args.type, args.value);
+        ExportResult made = ExportCode(format, ParseProntoCode(code).code, times, name);
+        if (!made.error.empty()) {
+            std::cerr << "lumitel-cli encode: " << made.error << '\n';
+            return 1;
+        }
+        code = std::move(made.text);
+        if (!code.empty() && code.back() == '\n') code.pop_back();
+    }
     if (args.summary) std::cout << composed.summary << '\n';
     std::cout << code << '\n';
     if (composed.telegram.bits == 0) {
@@ -92,6 +170,7 @@ void AddEncodeCommand(CLI::App& app, int& exitCode) {
     auto args = std::make_shared<EncodeArguments>();
     CLI::App* encode = app.add_subcommand("encode", "Make the Pronto code of one group telegram");
     AddEncodeOptions(*encode, args->options);
+    AddFormatOptions(*encode, args->format, false);
     encode->add_flag("--summary", args->summary, "Print the telegram's summary line first");
     // Taken as typed: any text, the empty one and ones starting with '-' too.
     encode->add_option("GROUP_ADDRESS", args->groupAddress, "Group address, e.g. 1/2/3")

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "pronto/burst_framing.h"
+#include "pronto/ir_formats.h"
 
 namespace lumitel::cli {
 
@@ -29,6 +30,19 @@ struct CodeSettings {
 };
 
 void AddEncodeOptions(CLI::App& command, EncodeOptions& options);
+
+// --format and --times, shared by encode and batch.
+struct FormatOptions {
+    std::string format = "pronto";
+    int times = 1;
+    std::optional<std::string> name;  // encode only
+};
+
+void AddFormatOptions(CLI::App& command, FormatOptions& options, bool batch);
+bool ResolveFormat(const FormatOptions& options, IrFormat& format, int& times, std::string& error);
+
+// What becomes of the repeat part in each format, for --help and README.
+extern const char* const FormatHelp;
 
 // Fails (with a one-line message) only when --settings names no readable file.
 std::optional<CodeSettings> ResolveCodeSettings(const EncodeOptions& options, std::string& error);

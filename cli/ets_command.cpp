@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch_command.h"
+#include "cli/batch.h"
 #include "cli/code_names.h"
 #include "cli/commands.h"
 #include "cli/console.h"
@@ -27,6 +27,7 @@ constexpr std::string_view Prefix = "lumitel-cli ets: ";
 
 struct EtsArguments {
     EncodeOptions options;
+    FormatOptions format;
     std::string file;
     bool types = false;
     std::vector<std::string> values;
@@ -231,10 +232,16 @@ int RunEts(const EtsArguments& args) {
         return 2;
     }
     std::string error;
-    if (!ResolveCodeSettings(args.options, error)) {
+    std::optional<CodeSettings> settings = ResolveCodeSettings(args.options, error);
+    BatchOptions options;
+    options.command = "ets";
+    if (!settings || !ResolveFormat(args.format, options.format, options.times, error)) {
         std::cerr << Prefix << error << '\n';
         return 2;
     }
+    options.settings = *settings;
+    // The named formats take fewer characters; names are made unique in the form they go out in.
+    const bool document = IsDocumentFormat(options.format);
     std::optional<std::vector<ValueList>> values = ParseValueOptions(args.values, error);
     std::optional<std::vector<AddressFilter>> ranges;
     if (values) ranges = ParseRanges(args.range, error);
@@ -296,8 +303,10 @@ int RunEts(const EtsArguments& args) {
             std::string word =
                 oneBit ? std::string(value == "1" ? mapping->one : mapping->zero) : value;
             word.insert(0, base + ' ');
-            rows.push_back({names.Take(CleanCodeName(word)), address.addressText,
-                            TypeCodeText(mapping->eisType), value});
+            std::string name = CleanCodeName(word);
+            if (document) name = ValidCodeName(name);
+            rows.push_back(
+                {names.Take(name), address.addressText, TypeCodeText(mapping->eisType), value});
         }
     }
     if (rows.empty()) {
@@ -312,7 +321,9 @@ int RunEts(const EtsArguments& args) {
         AppendCsvRecord(csv, {row.name, row.groupAddress, row.type, row.value});
     }
     std::istringstream stream(std::move(csv));
-    return RunBatchStream(stream, args.options);
+    BinaryStdout out;
+    return RunBatchRows(
+        stream, options, [&out](std::string_view bytes) { return out.Write(bytes); }, std::cerr);
 }
 
 }  // namespace
@@ -322,6 +333,7 @@ void AddEtsCommand(CLI::App& app, int& exitCode) {
     CLI::App* ets = app.add_subcommand(
         "ets", "Make the codes of every group address of an ETS group address export (CSV or XML)");
     AddEncodeOptions(*ets, args->options);
+    AddFormatOptions(*ets, args->format, true);
     ets->add_flag("--types", args->types,
                   "Print the table of datapoint types and the EIS types that send them, and stop");
     ets->add_option("--values", args->values,

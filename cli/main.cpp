@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
+#include "cli/console.h"
 #include "cli/encode_command.h"
 #include "lumitel_version.h"
 
@@ -48,6 +49,12 @@ int Run(int argc, char** argv) {
         }
         std::cerr << "lumitel-cli: " << message << '\n';
         return 2;
+    }
+    // Every write counts: output that did not arrive is a failure.
+    if (!lumitel::cli::FlushStdout()) {
+        // A command that saw its write fail has said so already.
+        if (exitCode == 0) std::fputs("lumitel-cli: cannot write the output\n", stderr);
+        return exitCode == 0 ? 1 : exitCode;
     }
     return exitCode;
 }

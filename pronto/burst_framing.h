@@ -43,7 +43,8 @@ constexpr BurstRow FrameRuns(unsigned byteValue, int gapCells) {
 
 constexpr BurstTable MakeBurstTable(int gapCells) {
     BurstTable table{};
-    for (unsigned value = 0; value < TrailerIndex; ++value) table[value] = FrameRuns(value, gapCells);
+    for (unsigned value = 0; value < TrailerIndex; ++value)
+        table[value] = FrameRuns(value, gapCells);
     table[TrailerIndex] = FrameRuns(0xAA, 26);
     return table;
 }
@@ -128,7 +129,8 @@ constexpr StoredTexts MakeTexts(const BurstTable& table) {
         int words = RunCount(table[index]);
         for (int w = 0; w < words; ++w) {
             auto periods = static_cast<unsigned>(table[index][w] * CellLength);
-            for (int shift = 12; shift >= 0; shift -= 4) text.chars[text.size++] = digits[(periods >> shift) & 0xF];
+            for (int shift = 12; shift >= 0; shift -= 4)
+                text.chars[text.size++] = digits[(periods >> shift) & 0xF];
             text.chars[text.size++] = ' ';
         }
         text.pairs = static_cast<std::uint8_t>(words / 2);

@@ -67,9 +67,12 @@ std::string ByteText(int value) {
 }
 
 // Periods as cells with one decimal: "4.4".
+// Rounded on the magnitude, so that a negative time reads "-0.3", never "0.-3".
 std::string Cells(std::int64_t periods) {
-    std::int64_t tenths = (periods * 10 + CellLength / 2) / CellLength;
-    return Decimal(tenths / 10) + "." + Decimal(tenths % 10);
+    std::int64_t magnitude = periods < 0 ? -periods : periods;
+    std::int64_t tenths = (magnitude * 10 + CellLength / 2) / CellLength;
+    std::string sign = periods < 0 && tenths != 0 ? "-" : "";
+    return sign + Decimal(tenths / 10) + "." + Decimal(tenths % 10);
 }
 
 // A word as it was typed, fit for a one-line message.

@@ -11,7 +11,7 @@ packages=(
     clang clang-tidy libclang-rt-14-dev
     librsvg2-bin jq
     zip unzip nsis
-    fp-utils lirc python3 locales
+    fp-utils lirc python3 python3-yaml time locales
 )
 
 # A locale whose code page lacks "°" at its Windows-1252 place (Japanese,

@@ -24,3 +24,14 @@
 // Display texts of the EIS types (telegram/eis_type_texts.inc)
 #define IDS_EIS_TYPE_FIRST 201
 #define IDS_EIS_TYPE_LAST 311
+
+// The code box's "Copy as..." menu: one text per export format, in the
+// order of lumitel::AllIrFormats, and the menu's command ids.
+#define IDS_COPY_AS_PRONTO 401
+#define IDS_COPY_AS_RAW 402
+#define IDS_COPY_AS_LIRC 403
+#define IDS_COPY_AS_GLOBALCACHE 404
+#define IDS_COPY_AS_BROADLINK 405
+#define IDS_COPY_AS_FLIPPER 406
+#define IDS_COPY_AS_ESPHOME 407
+#define IDM_COPY_AS_FIRST 2001

@@ -1,34 +1,72 @@
 #!/usr/bin/env bash
-# Codes per second of lumitel-cli batch for a CSV file of 100,000 rows
-# (every offered type, both variants, repetition on and off, values with
-# commas), best of three runs, start-up of the process included.
+# lumitel-cli batch through the real binary, per export format: codes per
+# second for a CSV file of 100,000 rows (every offered type, both
+# variants, repetition on and off, values with commas), best of three
+# runs, start-up of the process included; and peak memory for two input
+# sizes, which streaming keeps flat.
 # Usage: batch_throughput.sh LUMITEL-CLI-COMMAND...
+# LUMITEL_BATCH_ROWS sets the rows, LUMITEL_BATCH_FORMATS the formats,
+# LUMITEL_BATCH_MEMORY_ROWS the two sizes of the memory check ("a b").
 set -euo pipefail
 cli=("$@")
 rows=${LUMITEL_BATCH_ROWS:-100000}
+formats=(${LUMITEL_BATCH_FORMATS:-pronto raw lirc globalcache broadlink flipper esphome})
+memory_rows=(${LUMITEL_BATCH_MEMORY_ROWS:-20000 400000})
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-awk -v rows="$rows" 'BEGIN {
-    split("0010 0020 5001 5002 5003 5004 5005 5006 5010 5011 5020 5021 6001 6002 6003 6100 6101 0070 0071 F000 F001 F002 10000 10001", types, " ")
-    split("1|\"20,5\"|-1|255|0.29|\"-273,15\"|65535|50", values, "|")
-    print "group_address,type,value,variant,repeat"
-    for (i = 0; i < rows; i++) {
-        printf "%d/%d/%d,%s,%s,%s,%d\n", i % 16, int(i / 16) % 8, i % 256, types[i % 24 + 1],
-            values[int(i / 24) % 8 + 1], (i % 2 ? "ng" : "standard"), int(i / 2) % 2
-    }
-}' >"$work/in.csv"
+make_rows() {
+    awk -v rows="$1" 'BEGIN {
+        split("0010 0020 5001 5002 5003 5004 5005 5006 5010 5011 5020 5021 6001 6002 6003 6100 6101 0070 0071 F000 F001 F002 10000 10001", types, " ")
+        split("1|\"20,5\"|-1|255|0.29|\"-273,15\"|65535|50", values, "|")
+        print "group_address,type,value,variant,repeat"
+        for (i = 0; i < rows; i++) {
+            printf "%d/%d/%d,%s,%s,%s,%d\n", i % 16, int(i / 16) % 8, i % 256, types[i % 24 + 1],
+                values[int(i / 24) % 8 + 1], (i % 2 ? "ng" : "standard"), int(i / 2) % 2
+        }
+    }'
+}
 
-best=
-for _ in 1 2 3; do
-    start=$(date +%s%N)
-    "${cli[@]}" batch - <"$work/in.csv" >"$work/out.csv"
-    end=$(date +%s%N)
-    ns=$((end - start))
-    [[ -z $best || $ns -lt $best ]] && best=$ns
+# peak RSS in KiB and seconds of one run: IN OUT CMD... (GNU time: a small
+# parent, whose own pages do not count in the child's peak)
+measure() {
+    local in=$1 out=$2
+    shift 2
+    /usr/bin/time -f '%M %e' -o "$work/time" "$@" <"$in" >"$out"
+    cat "$work/time"
+}
+
+make_rows "$rows" >"$work/in.csv"
+what=${cli[*]: -1}
+declare -A rate
+for format in "${formats[@]}"; do
+    best=
+    for _ in 1 2 3; do
+        read -r _ seconds < <(measure "$work/in.csv" "$work/out" "${cli[@]}" batch --format "$format" -)
+        [[ -z $best ]] || awk -v a="$seconds" -v b="$best" 'BEGIN {exit !(a < b)}' && best=$seconds
+    done
+    case $format in
+        lirc) written=$(grep -c '^    name ' "$work/out") ;;
+        flipper) written=$(grep -c '^name: ' "$work/out") ;;
+        esphome) written=$(grep -c 'platform: template' "$work/out") ;;
+        *) written=$(($(tr -cd '\n' <"$work/out" | wc -l) - 1)) ;;
+    esac
+    ((written == rows)) || { echo "batch --format $format wrote $written codes of $rows"; exit 1; }
+    rate[$format]=$(awk -v s="$best" -v r="$rows" 'BEGIN {printf "%.0f", r / s}')
+    awk -v f="$format" -v s="$best" -v r="$rows" -v p="${rate[pronto]:-0}" -v what="$what" 'BEGIN {
+        printf "batch throughput (%s, %s): %d rows in %.3f s: %.0f codes/s", what, f, r, s, r / s
+        if (p > 0) printf " (%.2f of pronto)", (r / s) / p
+        print ""
+    }'
 done
-written=$(($(tr -cd '\n' <"$work/out.csv" | wc -c) - 1))
-((written == rows)) || { echo "batch wrote $written rows of $rows"; exit 1; }
-awk -v ns="$best" -v rows="$rows" -v what="${cli[*]: -1}" 'BEGIN {
-    printf "batch throughput (%s): %d rows in %.3f s: %.0f codes/s\n", what, rows, ns / 1e9, rows / (ns / 1e9)
-}'
+
+for n in "${memory_rows[@]}"; do
+    make_rows "$n" >"$work/mem.csv"
+    size=$(stat -c %s "$work/mem.csv")
+    for format in pronto lirc; do
+        read -r kib _ < <(measure "$work/mem.csv" /dev/null "${cli[@]}" batch --format "$format" -)
+        awk -v f="$format" -v n="$n" -v s="$size" -v k="$kib" -v what="$what" 'BEGIN {
+            printf "batch peak memory (%s, %s): %d rows, %.1f MB in: %.1f MB\n", what, f, n, s / 1e6, k / 1024
+        }'
+    done
+done

@@ -49,7 +49,8 @@ printf '%s\n' 'group_address,type,value,variant,repeat' \
     '1/0/1,"10"x,1,,' >"$work/bad.csv"
 printf '%s\r\n' '1/0/1,10,"multi' 'line",ng,' '1/0/1,10,1,fast,' '1/0/1,10,1,,2' \
     '1/0/1,10,1"x",,' '1/0/1,0x10,1,,' ' 1/0/1 , 10 ,1, ng ,1' '1/0/1,123456789,1,,' >>"$work/bad.csv"
-printf '"open quote,10,1,,\n' >>"$work/bad.csv"
+# An open quote loses no later row.
+printf '"open quote,10,1,,\n1/0/1,10,1,,\n' >>"$work/bad.csv"
 run batch "$work_win/bad.csv" >"$work/good.csv"
 rc=$?
 [[ $rc == 1 ]] || fail "bad rows: exit $rc, not 1"
@@ -61,7 +62,7 @@ lumitel-cli batch: line 8: variant 'fast'; expected standard, ng or nothing; row
 lumitel-cli batch: line 9: repeat '2'; expected 0, 1 or nothing; row skipped
 lumitel-cli batch: line 10: a quote inside a field that does not begin with one; row skipped
 lumitel-cli batch: line 13: type '123456789' is not a hexadecimal type code of at most 32 bits; row skipped
-lumitel-cli batch: line 14: a quoted field is not closed; row skipped
+lumitel-cli batch: line 14: a quoted field opened in line 14 is not closed by the end of the input; read on from line 15; row skipped
 EOF
 diff "$work/want_errors" "$work/stderr" >"$work/diff" || fail "bad row reports:$NL$(cat "$work/diff")"
 summary='GA: 01/0/001 - Bits: 1 - Data: [0001]'
@@ -72,6 +73,7 @@ group_address,type,value,variant,repeat,summary,code
 line",ng,,GA: 01/0/001 - Bits: 1 - Data: [0000],$(code --ng 1/0/1 10 0) 
 1/0/1,0x10,1,,,$summary,$switch 
  1/0/1 , 10 ,1, ng ,1,$summary,$(code --ng --repeat 1/0/1 10 1) 
+1/0/1,10,1,,,$summary,$switch 
 EOF
 tr -d '\r' <"$work/good.csv" | diff "$work/want_good" - >"$work/diff" ||
     fail "rows kept:$NL$(cat "$work/diff")"

@@ -72,6 +72,21 @@ run_raw ets "${values[@]}" "$(winpath "$fixtures/project_3level.xml")" >"$work/o
     fail "CSV header and CR LF: $(head -1 "$work/out.csv" | od -c)"
 [[ $(grep -c $'\r$' "$work/out.csv") == 16 ]] || fail "CR LF on every line: $(od -c "$work/out.csv" | tail -3)"
 
+# Named formats: one document, the names valid for it and unique there.
+run ets --format flipper "${values[@]}" "$(winpath "$fixtures/layout_1_1.csv")" >"$work/house.ir"
+names=$(awk '$1 == "name:" {print $2}' "$work/house.ir" | paste -sd'|')
+want='Ceiling_light_off|Ceiling_light_on|Ceiling_light_dimmer_0|Ceiling_light_dimmer_100|Blinds_up|Blinds_down|Worktop_light_left_off|Worktop_light_left_on|Temperature_21|Ceiling_light_off_2|Ceiling_light_on_2|Au_enlicht_off|Au_enlicht_on|All_off_0|All_off_1'
+[[ $names == "$want" ]] || fail "flipper names:$NL got: [$names]${NL}want: [$want]"
+head -2 "$work/house.ir" | grep -qx 'Version: 1' || fail "flipper header: $(head -2 "$work/house.ir")"
+if ((!wine)); then
+    run ets --format lirc "${values[@]}" "$(winpath "$fixtures/project_3level.xml")" >"$work/house.lirc"
+    [[ $(grep -c '^ *name ' "$work/house.lirc") == 16 ]] || fail "lircd.conf: $(grep -c '^ *name ' "$work/house.lirc") names"
+    # lirc's own parser reads it: irsimsend sends every code of the remote.
+    plugins=$(dirname "$(dpkg -L lirc | grep -m1 '/lirc/plugins/file.so')")
+    (cd "$work" && rm -f simsend.out && irsimsend -U "$plugins" house.lirc >/dev/null 2>&1)
+    [[ $(grep -c pulse "$work/simsend.out" 2>/dev/null) -gt 200 ]] || fail "irsimsend could not read the house's lircd.conf"
+fi
+
 # rows ARGS...: the names the command makes with these arguments.
 rows() { run ets "$@" | tr -d '\r' | tail -n +2 | cut -d, -f1 | paste -sd'|'; }
 house=$(winpath "$fixtures/layout_3_1.csv")

@@ -14,6 +14,7 @@
 #include "framework/wide_text.h"
 #include "hook/lumitel_key.h"
 #include "pronto/code_assembly.h"
+#include "pronto/ir_formats.h"
 #include "telegram/composition.h"
 #include "telegram/eis_catalogue.h"
 #include "tests/dialog/lumitel_session.h"
@@ -331,6 +332,99 @@ TEST(Codes, VeryLongTexts) {
 }
 
 // ------------------------------------------------------------------- keys
+
+// ------------------------------------------------------------- copy as
+
+// What "Copy as..." puts on the clipboard for format k: the core's export
+// of the code box's code, with Windows line ends.
+std::string CopiedAs(std::size_t k, const std::string& code, const std::string& name) {
+    const lumitel::IrFormat format = lumitel::AllIrFormats[k];
+    std::string text = code;
+    if (format != lumitel::IrFormat::Pronto) {
+        text = lumitel::ExportCode(format, lumitel::ParseProntoCode(code).code, 1, name).text;
+    }
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crlf;
+}
+
+// The menu's items from the keyboard: the first Down selects the first.
+std::string MenuKeys(std::size_t k) {
+    std::string keys;
+    for (std::size_t i = 0; i <= k; ++i) keys += "Down ";
+    return keys + "Return";
+}
+
+TEST(CopyAs, EveryFormatThroughTheRealMenu) {
+    LumitelSession lumitel;
+    Generate(lumitel, "1/0/1", 0x0010, "1", GenerateStandard);
+    ASSERT_EQ(lumitel.Text(CodeBox), ExampleA);
+    const std::string name = lumitel::CodeNameOf("1/0/1", "0010", "1");
+    for (std::size_t k = 0; k < lumitel::AllIrFormats.size(); ++k) {
+        SCOPED_TRACE(std::string(lumitel::IrFormatName(lumitel::AllIrFormats[k])));
+        ASSERT_TRUE(SetClipboardText("before"));
+        if (k % 2 == 0) {
+            // A right-click on the code box, where the pointer is; each time
+            // a little further on, as mousemove --sync waits for a move.
+            RECT box;
+            ASSERT_TRUE(GetWindowRect(lumitel.Item(CodeBox), &box));
+            const std::uintptr_t xWindow = XWindowOf(lumitel.Dialog());
+            ASSERT_NE(xWindow, 0u);
+            const long x = box.left + 20 + static_cast<long>(k) * 10, y = box.top + 20;
+            ASSERT_TRUE(RunUnixCommand("xdotool windowfocus --sync " + std::to_string(xWindow) +
+                                       " mousemove --sync " + std::to_string(x) + " " +
+                                       std::to_string(y) + " click 3"));
+        } else {
+            // Shift+F10 with the focus in the code box.
+            ASSERT_TRUE(lumitel.FocusOn(CodeBox));
+            ASSERT_TRUE(Key(lumitel, "shift+F10"));
+        }
+        ASSERT_TRUE(WaitUntil([] { return FindWindowA("#32768", nullptr) != nullptr; }))
+            << "no popup menu";
+        // Into the menu, which has the keyboard now: no focus change first.
+        ASSERT_TRUE(RunUnixCommand("xdotool key --clearmodifiers " + MenuKeys(k)));
+        const std::string want = CopiedAs(k, ExampleA, name);
+        EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == want; }))
+            << "clipboard: " << ClipboardText().value_or("(none)");
+    }
+    // The code box keeps its code; the menu does not change it.
+    EXPECT_EQ(lumitel.Text(CodeBox), ExampleA);
+}
+
+TEST(Language, CopyAsMenuTexts) {
+    // The texts of the menu, read from the program's string table in the
+    // language under test.
+    const std::string program = Config().program;
+    HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    const LANGID language = German() ? MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN)
+                                     : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    HRSRC block =
+        FindResourceExA(module, MAKEINTRESOURCEA(6), MAKEINTRESOURCEA(401 / 16 + 1), language);
+    ASSERT_NE(block, nullptr);
+    const auto* words = static_cast<const WCHAR*>(LockResource(LoadResource(module, block)));
+    std::vector<std::wstring> texts;
+    for (UINT id = (401 / 16) * 16; id < 401 + 7; ++id) {
+        if (id >= 401) texts.emplace_back(words + 1, *words);
+        words += 1 + *words;
+    }
+    const std::vector<std::wstring> german = {L"Als Pronto-Code kopieren",
+                                              L"Als Rohdaten (\u00B5s) kopieren",
+                                              L"Als LIRC-lircd.conf kopieren",
+                                              L"Als Global-Cach\u00E9-sendir kopieren",
+                                              L"Als Broadlink-Code (Home Assistant) kopieren",
+                                              L"Als Flipper-Zero-Datei kopieren",
+                                              L"Als ESPHome-YAML kopieren"};
+    const std::vector<std::wstring> english = {L"Copy as Pronto code",
+                                               L"Copy as raw timings (\u00B5s)",
+                                               L"Copy as LIRC lircd.conf",
+                                               L"Copy as Global Cach\u00E9 sendir",
+                                               L"Copy as Broadlink code (Home Assistant)",
+                                               L"Copy as Flipper Zero file",
+                                               L"Copy as ESPHome YAML"};
+    EXPECT_TRUE(texts == (German() ? german : english));
+    FreeLibrary(module);
+}
 
 TEST(Keys, ArrowKeysInTheListChangeTheUnit) {
     LumitelSession lumitel;

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pronto/code_assembly.h"
+#include "pronto/code_reading.h"
+
+namespace lumitel {
+
+// The text forms of a code that today's IR senders take. Pronto is the
+// system's own; the others are written from its words and read back.
+enum class IrFormat { Pronto, Raw, Lirc, GlobalCache, Broadlink, Flipper, Esphome };
+
+inline constexpr std::array<IrFormat, 7> AllIrFormats{
+    IrFormat::Pronto,    IrFormat::Raw,     IrFormat::Lirc,   IrFormat::GlobalCache,
+    IrFormat::Broadlink, IrFormat::Flipper, IrFormat::Esphome};
+
+// "pronto", "raw", "lirc", "globalcache", "broadlink", "flipper", "esphome".
+std::string_view IrFormatName(IrFormat format);
+std::optional<IrFormat> IrFormatOfName(std::string_view name);
+
+// Formats whose batch output is one document of named codes.
+bool IsDocumentFormat(IrFormat format);
+
+// Broadlink counts durations in ticks of 8192/269 µs (about 30.45 µs).
+inline constexpr double BroadlinkTickMicroseconds = 8192.0 / 269.0;
+
+// Timings: the carrier, and on/off durations in microseconds, on first,
+// for the part sent once and the part sent again.
+struct IrSignal {
+    double carrierHz = 0;  // 0 where the format states none
+    std::vector<double> once;
+    std::vector<double> repeat;
+    int times = 1;  // how often the repeat part is sent, where the format says
+};
+
+// The words of the code BuildProntoCode makes, without its text: what a
+// batch exports from, row after row.
+ProntoCode ProntoWordsOf(const Telegram& telegram, ProntoVariant variant, bool repetition,
+                         std::uint16_t frequencyWord);
+
+// The timings of a Pronto code: periods times the frequency word's period.
+IrSignal SignalOfPronto(const ProntoCode& code);
+
+// A name that the format takes for a code: letters, digits and _ . + -
+// only (any other character, a UTF-8 sequence as one, becomes _), never
+// empty. Used for LIRC, Flipper and ESPHome alike, so one name serves all.
+std::string ValidCodeName(std::string_view name);
+
+// The name of a telegram's code: "ga1_2_3_t5001_v20_5", made valid.
+std::string CodeNameOf(std::string_view groupAddress, std::string_view type,
+                       std::string_view value);
+
+// The written form of one code, for --format. Pronto codes are written by
+// BuildProntoCode and are not taken here. For the document formats this
+// is a whole document holding the one code named `name`.
+struct ExportResult {
+    std::string text;
+    std::string error;  // a limit of the format that the code or --times exceeds
+};
+ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std::string_view name);
+
+// The document formats piece by piece, so that a batch is written row by
+// row: the head once, an entry per code, the tail once. The head takes
+// the carrier's frequency word and, for LIRC, the gap in periods.
+std::string DocumentHead(IrFormat format, std::uint16_t frequencyWord, std::uint32_t gapPeriods);
+ExportResult DocumentEntry(IrFormat format, const ProntoCode& code, int times,
+                           std::string_view name);
+std::string DocumentTail(IrFormat format);
+
+// The Standard trailer's final space, the longest any telegram code ends
+// with: the gap of a LIRC remote that holds several codes.
+inline constexpr std::uint32_t LongestFinalSpace = 26 * 38;
+
+// What keeps a header from making a code that readers can use: not two
+// words, a word that is not four hexadecimal digits, a format word other
+// than 0000, a frequency word of 0. Empty when there is nothing.
+std::string HeaderProblem(std::string_view header);
+
+// --- reading ---
+
+// Where a value stands in the text, for messages: "field 9", "line 4, value 7".
+struct ReadCode {
+    std::string name;  // where the format names codes
+    IrSignal signal;
+    std::vector<std::string> where;  // one per duration, once part first
+    bool carrierStated = false;
+};
+
+struct FormatReading {
+    std::vector<ReadCode> codes;
+    std::string error;  // with its position; empty when the text was read
+};
+
+// The format a text is in, from its first characters.
+IrFormat DetectIrFormat(std::string_view text);
+
+// Strict reading of a text in a format other than Pronto.
+FormatReading ReadIrFormat(IrFormat format, std::string_view text);
+
+// The timing tolerance of telegrams read from timings. The cell is
+// measured from the code (the median of its runs of one and two cells)
+// and may be 5 % off 38 periods of the carrier, as a learned carrier or
+// a sender's clock is; the durations are then scaled to it and must put
+// every edge within 0.45 cell of the cell grid, counted from the start of
+// its frame: any duration may be off by 10 % (runs of up to 4 cells),
+// longer runs by up to 0.45 cell.
+inline constexpr double CellTolerance = 0.05;
+
+struct SignalReading {
+    TelegramReading reading;  // of the first telegram, as Pronto words
+    std::string error;        // positioned in the format's own terms
+    int copies = 0;           // telegrams found, each the same
+    double cellMicroseconds = 0;
+    double cellOff = 0;  // the measured cell's deviation from 38 carrier periods
+    // The duration furthest from what the code should hold, after scaling.
+    double worstOff = 0;  // fraction
+    double worstMicroseconds = 0;
+    double worstExpected = 0;
+    std::string worstWhere;
+};
+
+// Finds the telegram a signal sends, by the rules of DecodeTelegramCode.
+SignalReading DecodeSignal(const ReadCode& code);
+
+}  // namespace lumitel

@@ -1,0 +1,203 @@
+#include "pronto/ir_formats.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pronto/code_assembly.h"
+#include "telegram/composition.h"
+
+namespace lumitel {
+namespace {
+
+ProntoCode Words(std::string_view text) {
+    ProntoParse parse = ParseProntoCode(text);
+    EXPECT_FALSE(parse.error) << parse.error.message;
+    return parse.code;
+}
+
+struct Telegrams {
+    const char* address;
+    std::uint32_t type;
+    const char* value;
+    ProntoVariant variant;
+    bool repetition;
+};
+
+constexpr Telegrams RoundTrips[] = {
+    {"1/0/1", 0x0010, "1", ProntoVariant::Standard, false},
+    {"1/2/3", 0x5001, "20,5", ProntoVariant::Ng, false},
+    {"15/7/255", 0x6100, "255", ProntoVariant::Ng, true},
+    {"2/2/3", 0x10000, "6668", ProntoVariant::Standard, true},
+    {"0/0/1", 0x0020, "100", ProntoVariant::Standard, false},
+};
+
+TEST(IrFormats, EveryExportReadsBackToItsTelegram) {
+    for (IrFormat format : AllIrFormats) {
+        if (format == IrFormat::Pronto) continue;
+        for (const Telegrams& t : RoundTrips) {
+            for (int times : {1, 3}) {
+                SCOPED_TRACE(std::string(IrFormatName(format)) + " " + t.address + " " +
+                             std::to_string(times));
+                ComposedTelegram composed = ComposeTelegram(t.address, t.value, t.type, 0);
+                std::string code =
+                    BuildProntoCode(composed.telegram, t.variant, t.repetition, DefaultHeader);
+                // The batch's words without the text are the text's words.
+                ProntoCode words = ProntoWordsOf(composed.telegram, t.variant, t.repetition, 0x6D);
+                EXPECT_EQ(words.bursts, Words(code).bursts);
+                EXPECT_EQ(words.onceCount, Words(code).onceCount);
+                EXPECT_EQ(words.repeatCount, Words(code).repeatCount);
+                ExportResult made = ExportCode(format, Words(code), times, "x");
+                ASSERT_EQ(made.error, "");
+                ASSERT_EQ(DetectIrFormat(made.text), format) << made.text;
+                FormatReading read = ReadIrFormat(format, made.text);
+                ASSERT_EQ(read.error, "") << made.text;
+                ASSERT_EQ(read.codes.size(), 1u);
+                SignalReading signal = DecodeSignal(read.codes[0]);
+                ASSERT_EQ(signal.error, "") << made.text;
+                const Telegram& back = signal.reading.telegram;
+                EXPECT_EQ(back.groupAddress, composed.telegram.groupAddress);
+                EXPECT_EQ(back.data, composed.telegram.data);
+                EXPECT_EQ(back.bits, composed.telegram.bits);
+                EXPECT_EQ(signal.reading.variant, t.variant);
+                // Sent more than once where the format can say so.
+                if (t.repetition && times > 1) {
+                    EXPECT_TRUE(signal.reading.repetition);
+                }
+                // Exports are exact but for each format's rounding (a
+                // Broadlink tick is 30.45 µs).
+                EXPECT_LT(std::abs(signal.worstOff), format == IrFormat::Broadlink ? 0.07 : 0.002);
+            }
+        }
+    }
+}
+
+TEST(IrFormats, BroadlinkPacketInTicksWithTheLongEscapeAndEndMarker) {
+    // 7993.9 µs is 262.49 ticks of 8192/269 µs: 262, too long for a byte,
+    // so 00 01 06; 999 µs is 32.8 ticks, 33; the final space is the end marker.
+    ExportResult made =
+        ExportCode(IrFormat::Broadlink, Words("0000 006D 0002 0000 0130 0026 0026 03dc"), 1, "x");
+    EXPECT_EQ(made.text, "b64:JgAIAAABBiEhAA0F");  // 26 00 08 00 | 00 01 06 21 21 00 0D 05
+    // The repeat byte sends the packet again: --times 3 repeats twice more.
+    made =
+        ExportCode(IrFormat::Broadlink, Words("0000 006D 0000 0002 0130 0026 0026 03dc"), 3, "x");
+    EXPECT_EQ(made.text.substr(0, 8), "b64:JgII");  // 26 02 08 ...
+}
+
+TEST(IrFormats, GlobalCacheCountsPeriodsAndOffsetsTheRepeatPart) {
+    ProntoCode code = Words("0000 006D 0001 0001 0026 0030 0098 0130");
+    EXPECT_EQ(ExportCode(IrFormat::GlobalCache, code, 4, "x").text,
+              "sendir,1:1,1,38029,4,3,38,48,152,304");
+    code = Words("0000 006D 0002 0000 0026 0030 0098 0130");
+    EXPECT_EQ(ExportCode(IrFormat::GlobalCache, code, 4, "x").text,
+              "sendir,1:1,1,38029,1,1,38,48,152,304");
+}
+
+TEST(IrFormats, LircTakesTheFinalSpaceAsGap) {
+    std::string text =
+        ExportCode(IrFormat::Lirc, Words("0000 006D 0002 0000 0026 0030 0098 0130"), 1, "k").text;
+    EXPECT_NE(text.find("  frequency 38029\n  gap   7994\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    name k\n      999 1262 3997\n"), std::string::npos) << text;
+}
+
+TEST(IrFormats, EsphomeAlwaysWritesItsCarrier) {
+    std::string text =
+        ExportCode(IrFormat::Esphome, Words("0000 0073 0000 0001 0026 0030"), 2, "k").text;
+    EXPECT_EQ(text,
+              "- remote_transmitter.transmit_raw:\n    carrier_frequency: 36045Hz\n    code: "
+              "[1054, -1332]\n    repeat:\n      times: 2\n");
+}
+
+TEST(IrFormats, NamesValidForEveryFormat) {
+    EXPECT_EQ(ValidCodeName("K\xC3\xBC"
+                            "che Licht/1"),
+              "K_che_Licht_1");
+    EXPECT_EQ(ValidCodeName(""), "code");
+    EXPECT_EQ(ValidCodeName("a.b+c-d_e"), "a.b+c-d_e");
+    EXPECT_EQ(CodeNameOf("1/2/3", "5001", "20,5"), "ga1_2_3_t5001_v20_5");
+}
+
+TEST(IrFormats, HeaderProblems) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0000 006D", ""},
+        {"0000 006D  \t", ""},
+        {"0000 0000", "frequency word is 0000"},
+        {"", "the header is empty"},
+        {"   ", "the header is empty"},
+        {"0000", "has 1 words"},
+        {"0000 006D 0000", "has 3 words"},
+        {"0000 6D", "'6D' is not four hexadecimal digits"},
+        {"0100 006D", "format word is 0100"},
+    };
+    for (auto [header, problem] : cases) {
+        std::string got = HeaderProblem(header);
+        if (*problem == 0) {
+            EXPECT_EQ(got, "") << header;
+        } else {
+            EXPECT_NE(got.find(problem), std::string::npos) << header << ": " << got;
+        }
+    }
+}
+
+TEST(IrFormats, LearnedTimingsWithinTheTolerance) {
+    std::string code = BuildProntoCode(ComposeTelegram("1/2/3", "20,5", 0x5001, 0).telegram,
+                                       ProntoVariant::Standard, false, DefaultHeader);
+    IrSignal exact = SignalOfPronto(Words(code));
+    // A clock 4 % fast, pulses 100 µs long and spaces 100 µs short.
+    auto learned = [&](double scale, double skew) {
+        ReadCode read;
+        for (std::size_t i = 0; i < exact.once.size(); ++i) {
+            read.signal.once.push_back(exact.once[i] * scale + (i % 2 == 0 ? skew : -skew));
+            read.where.push_back("value " + std::to_string(i + 1));
+        }
+        return DecodeSignal(read);
+    };
+    SignalReading ok = learned(1.04, 100);
+    ASSERT_EQ(ok.error, "");
+    EXPECT_EQ(ok.reading.telegram.data, 0x010C);
+    EXPECT_NEAR(ok.cellOff, 0.04, 0.005);
+    EXPECT_GT(ok.worstOff, 0.05);  // a one-cell pulse, 100 µs long on 1 ms
+    EXPECT_NE(learned(0.93, 0).error.find("off 38 periods"), std::string::npos);
+    // A pulse half a cell long is no edge on the grid: named by its place.
+    ReadCode broken;
+    broken.signal.once = exact.once;
+    broken.signal.once[4] += 500;
+    for (std::size_t i = 0; i < exact.once.size(); ++i)
+        broken.where.push_back("value " + std::to_string(i + 1));
+    std::string error = DecodeSignal(broken).error;
+    EXPECT_NE(error.find("value 5"), std::string::npos) << error;
+}
+
+TEST(IrFormats, ReadErrorsNameTheirPlace) {
+    const std::tuple<IrFormat, const char*, const char*> cases[] = {
+        {IrFormat::Raw, "+10 -10 -10", "value 3"},
+        {IrFormat::GlobalCache, "sendir,1:1,1,38000,1,2,38,38", "field 6"},
+        {IrFormat::GlobalCache, "sendir,1:1,1,38000,1,1,38,38,38", "odd count"},
+        {IrFormat::Broadlink, "b64:JgAIAA$=", "character 11"},
+        {IrFormat::Broadlink, "b64:JgAIAAABBiEhAA0", "multiple of 4"},
+        {IrFormat::Flipper, "Filetype: IR signals file\nVersion: 2\n", "line 2"},
+        {IrFormat::Esphome, "- remote_transmitter.transmit_raw:\n    code: [10, 10]\n",
+         "line 2, value 2"},
+    };
+    for (auto [format, text, where] : cases) {
+        FormatReading read = ReadIrFormat(format, text);
+        EXPECT_NE(read.error.find(where), std::string::npos) << text << ": " << read.error;
+    }
+}
+
+// A closing burst 15 periods early and a space of 1: a gap of -14 periods,
+// which the message once wrote as "0.-3" cells.
+TEST(CodeReading, NegativeTimesAreWellFormedNumbers) {
+    TelegramReading reading = DecodeTelegramCode(
+        "0000 006D 0010 0000 0026 0026 0072 0026 0026 0026 003d 0001 0098 0026 00be 0072 0026 "
+        "0026 0130 0072 017c 0072 0026 0026 0130 0072 004c 0026 0026 0026 0026 0026 0026 0026 "
+        "0026 03dc");
+    EXPECT_EQ(reading.error.problem, CodeProblem::BadGap);
+    EXPECT_NE(reading.error.message.find("a gap of -0.4 cells"), std::string::npos)
+        << reading.error.message;
+    EXPECT_EQ(reading.error.message.find(".-"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumitel
