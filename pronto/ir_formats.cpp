@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "telegram/text_format.h"
 
@@ -16,20 +17,29 @@ std::string Decimal(long long value) {
 }
 
 void AppendDecimal(std::string& out, long long value) {
-    if (value < 0) out += '-';
-    auto magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
-                               : static_cast<unsigned long long>(value);
-    char digits[20];
-    char* start = digits + sizeof digits;
-    do {
-        *--start = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    out.append(start, digits + sizeof digits);
+    char text[21];
+    out.append(text, WriteDecimal(text, value));
 }
 
-// Whole microseconds, as LIRC, Flipper and ESPHome take them.
-long long Whole(double microseconds) { return std::llround(microseconds); }
+// Appends `count` numbers, each after its separator, written in place: a
+// code holds dozens of them, and appending them one at a time was most of
+// an export's time.
+template <typename Separator, typename Number>
+void AppendNumbers(std::string& out, std::size_t count, Separator separator, Number number) {
+    std::size_t at = out.size();
+    out.resize(at + count * 32);  // a separator of at most 8, a number of at most 21
+    char* end = out.data() + at;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string_view before = separator(i);
+        end = std::copy(before.begin(), before.end(), end);
+        end = WriteDecimal(end, number(i));
+    }
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+// Durations are never negative, so adding a half and cutting is llround,
+// without its call.
+long long Whole(double microseconds) { return static_cast<long long>(microseconds + 0.5); }
 
 double PeriodMicroseconds(std::uint16_t frequencyWord) {
     return frequencyWord * ProntoClockMicroseconds;
@@ -40,7 +50,9 @@ long long CarrierHz(double hz) { return std::llround(hz); }
 // The durations a sender without a repeat count sends: the once part,
 // then the repeat part `times` times.
 std::vector<double> Unrolled(const IrSignal& signal, int times) {
-    std::vector<double> all = signal.once;
+    std::vector<double> all;
+    all.reserve(signal.once.size() + signal.repeat.size() * static_cast<std::size_t>(times));
+    all = signal.once;
     for (int t = 0; t < times; ++t)
         all.insert(all.end(), signal.repeat.begin(), signal.repeat.end());
     return all;
@@ -71,11 +83,13 @@ std::string LircCode(const std::vector<double>& all, std::string_view name) {
     std::string out;
     out.reserve(name.size() + 16 + count * 7);
     out.append("    name ").append(name) += '\n';
-    for (std::size_t i = 0; i < count; ++i) {
-        out += i % 8 == 0 ? "      " : " ";
-        AppendDecimal(out, Whole(all[i]));
-        if (i % 8 == 7 || i + 1 == count) out += '\n';
-    }
+    AppendNumbers(
+        out, count,
+        [](std::size_t i) -> std::string_view {
+            return i == 0 ? "      " : i % 8 == 0 ? "\n      " : " ";
+        },
+        [&](std::size_t i) { return Whole(all[i]); });
+    if (count != 0) out += '\n';
     return out;
 }
 
@@ -86,11 +100,11 @@ std::string FlipperEntry(const IrSignal& signal, const std::vector<double>& all,
     out.append("#\nname: ").append(name).append("\ntype: raw\nfrequency: ");
     AppendDecimal(out, CarrierHz(signal.carrierHz));
     out.append("\nduty_cycle: 0.330000\ndata:");
-    for (double d : all) {
-        out += ' ';
-        AppendDecimal(out, Whole(d));
-    }
-    return out + "\n";
+    AppendNumbers(
+        out, all.size(), [](std::size_t) { return std::string_view(" "); },
+        [&](std::size_t i) { return Whole(all[i]); });
+    out += '\n';
+    return out;
 }
 
 // The action, indented by `indent`.
@@ -105,10 +119,9 @@ std::string EsphomeAction(const IrSignal& signal, int times, std::string_view in
     out.append("    carrier_frequency: ");
     AppendDecimal(out, CarrierHz(signal.carrierHz));
     out.append("Hz\n").append(in).append("    code: [");
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (i != 0) out += ", ";
-        AppendDecimal(out, i % 2 == 0 ? Whole(all[i]) : -Whole(all[i]));
-    }
+    AppendNumbers(
+        out, all.size(), [](std::size_t i) { return std::string_view(i == 0 ? "" : ", "); },
+        [&](std::size_t i) { return i % 2 == 0 ? Whole(all[i]) : -Whole(all[i]); });
     out += "]\n";
     if (ownRepeat) out += in + "    repeat:\n" + in + "      times: " + Decimal(times) + "\n";
     return out;
@@ -181,6 +194,8 @@ IrSignal SignalOfPronto(const ProntoCode& code) {
     signal.carrierHz = code.frequency == 0 ? 0 : 1e6 / period;
     std::size_t onceWords =
         std::min<std::size_t>(std::size_t{2} * code.onceCount, code.bursts.size());
+    signal.once.reserve(onceWords);
+    signal.repeat.reserve(code.bursts.size() - onceWords);
     for (std::size_t i = 0; i < code.bursts.size(); ++i) {
         (i < onceWords ? signal.once : signal.repeat).push_back(code.bursts[i] * period);
     }
@@ -305,12 +320,12 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
         case IrFormat::Raw: {
             std::vector<double> all = Unrolled(signal, times);
             std::string out;
-            out.reserve(all.size() * 7);
-            for (std::size_t i = 0; i < all.size(); ++i) {
-                if (i != 0) out += ' ';
-                out += i % 2 == 0 ? '+' : '-';
-                AppendDecimal(out, Whole(all[i]));
-            }
+            AppendNumbers(
+                out, all.size(),
+                [](std::size_t i) -> std::string_view {
+                    return i == 0 ? "+" : i % 2 == 0 ? " +" : " -";
+                },
+                [&](std::size_t i) { return Whole(all[i]); });
             return {out, {}};
         }
         case IrFormat::GlobalCache: {
@@ -329,11 +344,9 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
             std::size_t offset = repeats ? signal.once.size() + 1 : 1;
             std::string out = "sendir,1:1,1," + Decimal(hz) + "," + Decimal(count) + "," +
                               Decimal(static_cast<long long>(offset));
-            out.reserve(out.size() + code.bursts.size() * 5);
-            for (std::uint16_t periods : code.bursts) {
-                out += ',';
-                AppendDecimal(out, periods);
-            }
+            AppendNumbers(
+                out, code.bursts.size(), [](std::size_t) { return std::string_view(","); },
+                [&](std::size_t i) { return code.bursts[i]; });
             return {out, {}};
         }
         case IrFormat::Broadlink: {
