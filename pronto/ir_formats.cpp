@@ -1,9 +1,11 @@
 #include "pronto/ir_formats.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "telegram/text_format.h"
 
@@ -21,18 +23,38 @@ void AppendDecimal(std::string& out, long long value) {
     out.append(text, WriteDecimal(text, value));
 }
 
-// Appends `count` numbers, each after its separator, written in place: a
-// code holds dozens of them, and appending them one at a time was most of
-// an export's time.
+// Appends `count` numbers, each after its separator, written in place. A
+// code holds dozens of numbers but only a handful of distinct ones, so
+// each is formatted once: formatting was most of an export's time.
 template <typename Separator, typename Number>
 void AppendNumbers(std::string& out, std::size_t count, Separator separator, Number number) {
+    struct Formatted {
+        long long value;
+        std::size_t length;
+        char text[21];
+    };
+    std::array<Formatted, 16> seen;
+    std::size_t known = 0;
     std::size_t at = out.size();
     out.resize(at + count * 32);  // a separator of at most 8, a number of at most 21
     char* end = out.data() + at;
     for (std::size_t i = 0; i < count; ++i) {
         std::string_view before = separator(i);
-        end = std::copy(before.begin(), before.end(), end);
-        end = WriteDecimal(end, number(i));
+        // Byte by byte: these runs are too short for a memmove call.
+        for (char c : before) *end++ = c;
+        const long long value = number(i);
+        const Formatted* hit = nullptr;
+        for (std::size_t k = 0; k < known && hit == nullptr; ++k) {
+            if (seen[k].value == value) hit = &seen[k];
+        }
+        Formatted made;
+        if (hit == nullptr) {
+            made.value = value;
+            made.length = static_cast<std::size_t>(WriteDecimal(made.text, value) - made.text);
+            if (known < seen.size()) seen[known++] = made;
+            hit = &made;
+        }
+        for (std::size_t c = 0; c < hit->length; ++c) *end++ = hit->text[c];
     }
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
@@ -127,6 +149,18 @@ std::string EsphomeAction(const IrSignal& signal, int times, std::string_view in
     return out;
 }
 
+// The value of each hexadecimal digit, either case; the burst texts hold
+// nothing else.
+constexpr std::array<std::uint8_t, 256> HexDigitValues = [] {
+    std::array<std::uint8_t, 256> values{};
+    for (int d = 0; d < 10; ++d) values['0' + d] = static_cast<std::uint8_t>(d);
+    for (int d = 0; d < 6; ++d) {
+        values['a' + d] = static_cast<std::uint8_t>(10 + d);
+        values['A' + d] = static_cast<std::uint8_t>(10 + d);
+    }
+    return values;
+}();
+
 // Flipper's file format takes at most this many timings per signal.
 constexpr std::size_t FlipperMaxTimings = 1024;
 
@@ -177,9 +211,7 @@ ProntoCode ProntoWordsOf(const Telegram& telegram, ProntoVariant variant, bool r
         for (std::size_t at = 0; at + 4 <= burst.text.size(); at += 5) {
             unsigned word = 0;
             for (std::size_t i = at; i < at + 4; ++i) {
-                char c = burst.text[i];
-                word =
-                    word << 4 | static_cast<unsigned>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+                word = word << 4 | HexDigitValues[static_cast<unsigned char>(burst.text[i])];
             }
             code.bursts.push_back(static_cast<std::uint16_t>(word));
         }
@@ -326,7 +358,7 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
                     return i == 0 ? "+" : i % 2 == 0 ? " +" : " -";
                 },
                 [&](std::size_t i) { return Whole(all[i]); });
-            return {out, {}};
+            return {std::move(out), {}};
         }
         case IrFormat::GlobalCache: {
             // The iTach API: 1 to 50 sends, the repeat part from the odd
@@ -347,7 +379,7 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
             AppendNumbers(
                 out, code.bursts.size(), [](std::size_t) { return std::string_view(","); },
                 [&](std::size_t i) { return code.bursts[i]; });
-            return {out, {}};
+            return {std::move(out), {}};
         }
         case IrFormat::Broadlink: {
             // Its repeat byte sends the whole packet again; a code of two
