@@ -336,7 +336,8 @@ ExportResult DocumentEntry(IrFormat format, const ProntoCode& code, int times,
         case IrFormat::Esphome: {
             std::string out =
                 "  - platform: template\n    name: \"" + std::string(name) + "\"\n    on_press:\n";
-            return {out + EsphomeAction(signal, times, "      "), {}};
+            out += EsphomeAction(signal, times, "      ");
+            return {std::move(out), {}};
         }
         default:
             return Error("not a document format");
