@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/console.h"
 #include "cli/profile_file.h"
 #include "pronto/code_assembly.h"
 #include "telegram/composition.h"
@@ -72,7 +73,7 @@ std::optional<CodeSettings> ResolveCodeSettings(const EncodeOptions& options, st
     settings.header = std::string(DefaultHeader);
     if (options.settings) {
         // A folder opens on some systems and reads as an empty file.
-        std::FILE* probe = std::fopen(options.settings->c_str(), "rb");
+        std::FILE* probe = OpenFile(*options.settings, "rb");
         bool readable = probe != nullptr && (std::fgetc(probe), std::ferror(probe) == 0);
         if (probe != nullptr) std::fclose(probe);
         std::optional<ProfileFile> file;
