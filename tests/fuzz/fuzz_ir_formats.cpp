@@ -51,8 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string name = ValidCodeName(code.name);
         ExportResult again = ExportCode(format, words, times, name);
         if (!again.error.empty()) {
+            // A carrier near the iTach's 500 kHz is read, but the nearest
+            // frequency word (8: 518 kHz) lies beyond what it sends.
             std::printf("export: %s\n", again.error.c_str());
-            LUMITEL_FUZZ_CHECK(again.error.empty());
+            LUMITEL_FUZZ_CHECK(format == IrFormat::GlobalCache &&
+                               again.error.starts_with("carrier ") &&
+                               reading.pronto.frequency <= 8);
+            continue;
         }
         LUMITEL_FUZZ_CHECK(DetectIrFormat(again.text) == format);
         FormatReading back = ReadIrFormat(format, again.text);
