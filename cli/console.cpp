@@ -13,16 +13,21 @@
 
 namespace lumitel::cli {
 
-std::FILE* OpenFile(const std::string& path, const char* mode) {
 #ifdef _WIN32
+std::wstring WidePath(const std::string& path) {
     // The full path, in the extended-length form past MAX_PATH.
     const std::wstring wide = WideFromUtf8(path);
     const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     std::wstring full(size, L'\0');
     const DWORD length = size != 0 ? GetFullPathNameW(wide.c_str(), size, full.data(), nullptr) : 0;
     full.resize(length != 0 && length < size ? length : 0);
-    return _wfopen(full.empty() ? wide.c_str() : ExtendedLengthPath(full).c_str(),
-                   WideFromUtf8(mode).c_str());
+    return full.empty() ? wide : ExtendedLengthPath(full);
+}
+#endif
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+#ifdef _WIN32
+    return _wfopen(WidePath(path).c_str(), WideFromUtf8(mode).c_str());
 #else
     return std::fopen(path.c_str(), mode);
 #endif

@@ -7,6 +7,8 @@
 #ifdef _WIN32
 #include <io.h>
 #include <sys/stat.h>
+
+#include "cli/console.h"
 #else
 #include <unistd.h>
 #endif
@@ -17,7 +19,8 @@ namespace {
 
 #ifdef _WIN32
 int OpenNew(const std::string& path) {
-    return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    return _wopen(WidePath(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                  _S_IREAD | _S_IWRITE);
 }
 long WriteSome(int fd, const char* data, std::size_t size) {
     return _write(fd, data, static_cast<unsigned>(size > 1U << 30 ? 1U << 30 : size));
@@ -54,6 +57,12 @@ NewFileResult WriteNewFile(const std::string& path, std::string_view bytes) {
     return NewFileResult::Written;
 }
 
-void RemoveCreatedFile(const std::string& path) { std::remove(path.c_str()); }
+void RemoveCreatedFile(const std::string& path) {
+#ifdef _WIN32
+    _wremove(WidePath(path).c_str());
+#else
+    std::remove(path.c_str());
+#endif
+}
 
 }  // namespace lumitel::cli

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "pronto/ir_formats.h"
 #include "telegram/text_format.h"
@@ -486,6 +487,21 @@ FormatReading ReadEsphome(std::string_view text) {
     Lines lines(text);
     std::string name;
     bool open = false;
+    // A mapping's keys come in any order, each once: the durations are put
+    // into the repeat part once the action is read, if it has a times.
+    struct Keys {
+        std::size_t carrier = 0, times = 0, code = 0;  // lines, 0: not given
+    };
+    std::vector<Keys> keys;
+    auto once = [&](std::size_t& seen, std::size_t l, std::string_view key) {
+        if (seen == 0) {
+            seen = l + 1;
+            return true;
+        }
+        result.error = "line " + Count((l + 1)) + ": a second " + std::string(key) +
+                       " in one transmit_raw action (the first in line " + Count(seen) + ")";
+        return false;
+    };
     for (std::size_t l = 0; l < lines.lines.size(); ++l) {
         std::string_view line = Trim(lines.lines[l]);
         if (line.starts_with("- ")) line = Trim(line.substr(2));
@@ -498,8 +514,10 @@ FormatReading ReadEsphome(std::string_view text) {
             ReadCode code;
             code.name = name;
             result.codes.push_back(std::move(code));
+            keys.emplace_back();
             open = true;
         } else if (open && line.starts_with("carrier_frequency:")) {
+            if (!once(keys.back().carrier, l, "carrier_frequency")) return result;
             std::string_view v = Trim(line.substr(18));
             double scale = 1;
             if (v.ends_with("kHz")) {
@@ -519,17 +537,16 @@ FormatReading ReadEsphome(std::string_view text) {
             result.codes.back().signal.carrierHz = hz * scale;
             result.codes.back().carrierStated = hz > 0;
         } else if (open && line.starts_with("times:")) {
+            if (!once(keys.back().times, l, "times")) return result;
             long long times = 0;
             if (!ReadInteger(Trim(line.substr(6)), times) || times < 1 || times > 1000) {
                 result.error =
                     lineText + ": times " + Quoted(Trim(line.substr(6))) + "; expected 1 to 1000";
                 return result;
             }
-            ReadCode& code = result.codes.back();
-            code.signal.times = static_cast<int>(times);
-            code.signal.repeat = std::move(code.signal.once);
-            code.signal.once.clear();
+            result.codes.back().signal.times = static_cast<int>(times);
         } else if (open && line.starts_with("code:")) {
+            if (!once(keys.back().code, l, "code")) return result;
             std::string_view v = Trim(line.substr(5));
             std::size_t first = l;
             std::string all(v);
@@ -567,12 +584,14 @@ FormatReading ReadEsphome(std::string_view text) {
         result.error = "line 1: no remote_transmitter.transmit_raw action";
         return result;
     }
-    for (const ReadCode& code : result.codes) {
-        if (code.signal.once.empty() && code.signal.repeat.empty()) {
+    for (std::size_t i = 0; i < result.codes.size(); ++i) {
+        IrSignal& signal = result.codes[i].signal;
+        if (signal.once.empty()) {
             result.error =
                 "line " + Count((lines.lines.size())) + ": a transmit_raw action without code";
             return result;
         }
+        if (keys[i].times != 0) signal.repeat = std::exchange(signal.once, {});
     }
     return result;
 }

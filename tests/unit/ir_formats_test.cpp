@@ -186,6 +186,41 @@ TEST(IrFormats, ReadErrorsNameTheirPlace) {
     }
 }
 
+// YAML keys come in any order and each once: a repeat: times: before the
+// code once read the code as sent once, and a second times: dropped the
+// durations read so far while their places stayed.
+TEST(IrFormats, EsphomeKeysInAnyOrderEachOnce) {
+    const std::string before =
+        "- remote_transmitter.transmit_raw:\n    carrier_frequency: 38029Hz\n    repeat:\n"
+        "      times: 3\n    code: [999, -999, 2998, -25980]\n";
+    FormatReading read = ReadIrFormat(IrFormat::Esphome, before);
+    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(read.codes.size(), 1u);
+    const IrSignal& signal = read.codes[0].signal;
+    EXPECT_TRUE(signal.once.empty());
+    EXPECT_EQ(signal.repeat, (std::vector<double>{999, 999, 2998, 25980}));
+    EXPECT_EQ(signal.times, 3);
+    EXPECT_EQ(read.codes[0].where.size(), 4u);
+
+    const std::pair<const char*, const char*> twice[] = {
+        {"    code: [10, -10]\n    repeat:\n      times: 2\n    code: [10, -10]\n",
+         "line 5: a second code in one transmit_raw action (the first in line 2)"},
+        {"    code: [10, -10]\n    repeat:\n      times: 2\n      times: 3\n",
+         "line 5: a second times"},
+        {"    carrier_frequency: 38kHz\n    carrier_frequency: 36kHz\n    code: [10, -10]\n",
+         "line 3: a second carrier_frequency"},
+    };
+    for (auto [keys, error] : twice) {
+        read = ReadIrFormat(IrFormat::Esphome,
+                            "- remote_transmitter.transmit_raw:\n" + std::string(keys));
+        EXPECT_NE(read.error.find(error), std::string::npos) << keys << ": " << read.error;
+    }
+    // One key each in two actions is no repetition.
+    read = ReadIrFormat(IrFormat::Esphome, before + before);
+    ASSERT_EQ(read.error, "");
+    EXPECT_EQ(read.codes.size(), 2u);
+}
+
 // A closing burst 15 periods early and a space of 1: a gap of -14 periods,
 // which the message once wrote as "0.-3" cells.
 TEST(CodeReading, NegativeTimesAreWellFormedNumbers) {
