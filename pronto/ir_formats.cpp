@@ -59,9 +59,8 @@ void AppendNumbers(std::string& out, std::size_t count, Separator separator, Num
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
-// Durations are never negative, so adding a half and cutting is llround,
-// without its call.
-long long Whole(double microseconds) { return static_cast<long long>(microseconds + 0.5); }
+// Whole microseconds, as LIRC, Flipper and ESPHome take them.
+long long Whole(double microseconds) { return std::llround(microseconds); }
 
 double PeriodMicroseconds(std::uint16_t frequencyWord) {
     return frequencyWord * ProntoClockMicroseconds;
