@@ -17,52 +17,18 @@
 #include "pronto/ir_formats.h"
 #include "telegram/composition.h"
 #include "telegram/eis_catalogue.h"
-#include "tests/dialog/lumitel_session.h"
-#include "tests/dialog/unix_command.h"
+#include "tests/common/control_ids.h"
+#include "tests/common/examples.h"
+#include "tests/common/flags.h"
+#include "tests/common/lumitel_session.h"
+#include "tests/common/test_window.h"
+#include "tests/common/unix_command.h"
 
 namespace {
 
 using lumitel::ProntoVariant;
 
-constexpr int GroupAddress = 1000, TypeList = 1001, Value = 1002, GenerateStandard = 1003,
-              Summary = 1004, CodeBox = 1005, Unit = 1006, CloseButton = 1007, Repetition = 1008,
-              GenerateNg = 1009;
-
-constexpr char ExampleA[] =
-    "0000 006D 0010 0000 0026 0026 0072 0026 0026 0026 004c 0072 0098 0026 00be 0072 0026 0026 "
-    "0130 0072 017c 0072 0026 0026 0130 0072 004c 0026 0026 0026 0026 0026 0026 0026 0026 03dc ";
-constexpr char ExampleB[] =
-    "0000 006D 0011 0000 0026 0026 0072 0026 0026 0026 004c 00be 0098 0026 00be 00be 0026 0026 "
-    "0130 00be 017c 00be 0026 0026 0130 00be 004D 0025 0026 0026 0026 0026 0026 0026 0026 0180 "
-    "0011 0018 ";
-constexpr char ExampleC[] =
-    "0000 006D 0000 0012 0072 0026 0026 0026 0026 0026 004c 00be 004c 0026 0026 0026 00be 00be "
-    "0026 0050 0100 00BE 017c 00be 0026 012B 002B 00BE 004D 0025 0026 0026 0026 0026 0026 0026 "
-    "0026 0180 0011 0018 ";
-constexpr char ExampleD[] =
-    "0000 006D 0014 0000 0026 0026 0026 0026 0026 0026 0026 0026 004c 0072 004c 0026 004c 0026 "
-    "0098 0072 0026 004c 010a 0072 004c 0026 0026 004c 0098 0072 0072 004c 00be 0072 004c 0026 "
-    "0026 0026 0026 0026 0026 0026 0026 03dc ";
-
 bool German() { return Config().language == "German"; }
-
-// Types the three inputs and presses a generate button.
-void Generate(const LumitelSession& lumitel, const std::string& address, std::uint32_t type,
-              const std::string& value, int button) {
-    lumitel.SetText(GroupAddress, address);
-    lumitel.PickType(type);
-    lumitel.SetText(Value, value);
-    lumitel.Click(button);
-}
-
-// Real key presses on the X display, into the main dialog's X window: with
-// no window manager the X focus does not follow Wine's activation by itself.
-bool Key(const LumitelSession& lumitel, const std::string& keys) {
-    const std::uintptr_t xWindow = XWindowOf(lumitel.Dialog());
-    if (xWindow == 0) return false;
-    return RunUnixCommand("xdotool windowfocus --sync " + std::to_string(xWindow) +
-                          " key --clearmodifiers " + keys);
-}
 
 // ---------------------------------------------------------------- start-up
 
@@ -207,35 +173,31 @@ TEST(Codes, UnitLabelFollowsTheSelection) {
 TEST(Codes, CompleteCodesThroughTheWindow) {
     LumitelSession lumitel;
     struct Case {
-        const char* address;
-        std::uint32_t type;
-        const char* value;
+        ExampleTelegram telegram;
         int button;
-        bool repetition;
-        const char* summary;
+        bool repetition = false;
         const char* code;
     };
     const Case cases[] = {
-        {"1/0/1", 0x0010, "1", GenerateStandard, false, "GA: 01/0/001 - Bits: 1 - Data: [0001]",
-         ExampleA},
-        {"1/0/1", 0x0010, "1", GenerateNg, false, "GA: 01/0/001 - Bits: 1 - Data: [0001]",
-         ExampleB},
-        {"1/2/3", 0x6100, "255", GenerateNg, true, "GA: 01/2/003 - Bits: 8 - Data: [00FF]",
-         ExampleC},
-        {"2/2/3", 0x10000, "6668", GenerateStandard, false,
-         "GA: 02/2/003 - Bits: 16 - Data: [0C1A]", ExampleD},
+        {.telegram = SwitchOn, .button = GenerateStandard, .code = SwitchOnStandardCode},
+        {.telegram = SwitchOn, .button = GenerateNg, .code = SwitchOnNgCode},
+        {.telegram = FullByte,
+         .button = GenerateNg,
+         .repetition = true,
+         .code = FullByteNgRepeatedCode},
+        {.telegram = Counter, .button = GenerateStandard, .code = CounterStandardCode},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         if (lumitel.Checked(Repetition) != c.repetition) lumitel.Click(Repetition);
         ASSERT_EQ(lumitel.Checked(Repetition), c.repetition);
-        Generate(lumitel, c.address, c.type, c.value, c.button);
-        EXPECT_EQ(lumitel.Text(Summary), c.summary);
+        lumitel.Generate(c.telegram, c.button);
+        EXPECT_EQ(lumitel.Text(Summary), c.telegram.summary);
         EXPECT_EQ(lumitel.Text(CodeBox), c.code);
         EXPECT_EQ(ClipboardText(), c.code);
     }
     // The telegram of the program's walk-through.
-    Generate(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    lumitel.Generate(Temperature, GenerateStandard);
     EXPECT_EQ(lumitel.Text(Summary), "GA: 01/2/003 - Bits: 16 - Data: [010C]");
     EXPECT_EQ(lumitel.Text(CodeBox).rfind("0000 006D 0013 0000 ", 0), 0u);
 }
@@ -252,26 +214,26 @@ TEST(Codes, StandardRightAfterStart) {
 
 TEST(Codes, NgThenStandardAndRepetition) {
     LumitelSession lumitel;
-    Generate(lumitel, "1/0/1", 0x0010, "1", GenerateNg);
-    EXPECT_EQ(lumitel.Text(CodeBox), ExampleB);
+    lumitel.Generate(SwitchOn, GenerateNg);
+    EXPECT_EQ(lumitel.Text(CodeBox), SwitchOnNgCode);
     lumitel.Click(GenerateStandard);
-    EXPECT_EQ(lumitel.Text(CodeBox), ExampleA);
+    EXPECT_EQ(lumitel.Text(CodeBox), SwitchOnStandardCode);
     lumitel.Click(Repetition);
     ASSERT_TRUE(lumitel.Checked(Repetition));
     lumitel.Click(GenerateStandard);
-    std::string repeated = ExampleA;
+    std::string repeated = SwitchOnStandardCode;
     repeated.replace(10, 10, "0000 0010 ");
     EXPECT_EQ(lumitel.Text(CodeBox), repeated);
     EXPECT_EQ(ClipboardText(), repeated);
     lumitel.Click(Repetition);
     lumitel.Click(GenerateStandard);
-    EXPECT_EQ(lumitel.Text(CodeBox), ExampleA);
+    EXPECT_EQ(lumitel.Text(CodeBox), SwitchOnStandardCode);
 }
 
 TEST(Codes, HeaderReadAnewForEveryCode) {
     LumitelSession lumitel({.settings = "[CODEGEN]\r\nHeader=0100 0071 \t\r\n"});
-    const std::string tail = std::string(ExampleA).substr(10);
-    Generate(lumitel, "1/0/1", 0x0010, "1", GenerateStandard);
+    const std::string tail = std::string(SwitchOnStandardCode).substr(10);
+    lumitel.Generate(SwitchOn, GenerateStandard);
     EXPECT_EQ(lumitel.Text(CodeBox), "0100 0071 " + tail);
     lumitel.WriteSettings("[CODEGEN]\r\nHeader=AAAA\r\n");
     lumitel.Click(GenerateStandard);
@@ -287,11 +249,11 @@ TEST(Codes, HeaderReadAnewForEveryCode) {
 
 TEST(Codes, Eis8EmptiesTheCodeBoxAndLeavesTheClipboard) {
     LumitelSession lumitel;
-    Generate(lumitel, "1/0/1", 0x0010, "1", GenerateStandard);
-    ASSERT_EQ(lumitel.Text(CodeBox), ExampleA);
+    lumitel.Generate(SwitchOn, GenerateStandard);
+    ASSERT_EQ(lumitel.Text(CodeBox), SwitchOnStandardCode);
     for (int button : {GenerateStandard, GenerateNg}) {
         ASSERT_TRUE(SetClipboardText("held before"));
-        Generate(lumitel, "0/0/0", 0x0080, "5", button);
+        lumitel.Generate("0/0/0", 0x0080, "5", button);
         EXPECT_EQ(lumitel.Text(Summary), "GA: 00/0/000 - Bits: 0 - Data: [0000]");
         EXPECT_EQ(lumitel.Text(CodeBox), "");
         EXPECT_EQ(ClipboardText(), "held before");
@@ -317,7 +279,7 @@ TEST(Codes, VeryLongTexts) {
          "GA: 03/0/000 - Bits: 1 - Data: [0001]"},
     };
     for (const Case& c : cases) {
-        Generate(lumitel, c.address, c.type, c.value, GenerateStandard);
+        lumitel.Generate(c.address, c.type, c.value, GenerateStandard);
         ASSERT_TRUE(lumitel.Running());
         EXPECT_EQ(lumitel.Text(GroupAddress).size(), c.address.size());
         EXPECT_EQ(lumitel.Text(Value).size(), c.value.size());
@@ -357,8 +319,8 @@ std::string MenuKeys(std::size_t k) {
 
 TEST(CopyAs, EveryFormatThroughTheRealMenu) {
     LumitelSession lumitel;
-    Generate(lumitel, "1/0/1", 0x0010, "1", GenerateStandard);
-    ASSERT_EQ(lumitel.Text(CodeBox), ExampleA);
+    lumitel.Generate(SwitchOn, GenerateStandard);
+    ASSERT_EQ(lumitel.Text(CodeBox), SwitchOnStandardCode);
     const std::string name = lumitel::CodeNameOf("1/0/1", "0010", "1");
     for (std::size_t k = 0; k < lumitel::AllIrFormats.size(); ++k) {
         SCOPED_TRACE(std::string(lumitel::IrFormatName(lumitel::AllIrFormats[k])));
@@ -377,18 +339,18 @@ TEST(CopyAs, EveryFormatThroughTheRealMenu) {
         } else {
             // Shift+F10 with the focus in the code box.
             ASSERT_TRUE(lumitel.FocusOn(CodeBox));
-            ASSERT_TRUE(Key(lumitel, "shift+F10"));
+            ASSERT_TRUE(lumitel.PressKeys("shift+F10"));
         }
         ASSERT_TRUE(WaitUntil([] { return FindWindowA("#32768", nullptr) != nullptr; }))
             << "no popup menu";
         // Into the menu, which has the keyboard now: no focus change first.
         ASSERT_TRUE(RunUnixCommand("xdotool key --clearmodifiers " + MenuKeys(k)));
-        const std::string want = CopiedAs(k, ExampleA, name);
+        const std::string want = CopiedAs(k, SwitchOnStandardCode, name);
         EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == want; }))
             << "clipboard: " << ClipboardText().value_or("(none)");
     }
     // The code box keeps its code; the menu does not change it.
-    EXPECT_EQ(lumitel.Text(CodeBox), ExampleA);
+    EXPECT_EQ(lumitel.Text(CodeBox), SwitchOnStandardCode);
 }
 
 TEST(Language, CopyAsMenuTexts) {
@@ -429,7 +391,7 @@ TEST(Language, CopyAsMenuTexts) {
 TEST(Keys, ArrowKeysInTheListChangeTheUnit) {
     LumitelSession lumitel;
     ASSERT_TRUE(lumitel.FocusOn(TypeList));
-    ASSERT_TRUE(Key(lumitel, "Down Down"));  // 0010, 0020, then 5001
+    ASSERT_TRUE(lumitel.PressKeys("Down Down"));  // 0010, 0020, then 5001
     EXPECT_TRUE(WaitUntil([&] {
         return lumitel.Text(Unit) ==
                "\xB0"
@@ -444,13 +406,13 @@ TEST(Keys, EnterKeepsTheDialogOpen) {
         ASSERT_TRUE(lumitel.FocusOn(field));
         lumitel.SetText(field, "1");
         // Enter, then a digit: once the digit shows, Enter has been handled.
-        ASSERT_TRUE(Key(lumitel, "Return End 2"));
+        ASSERT_TRUE(lumitel.PressKeys("Return End 2"));
         EXPECT_TRUE(WaitUntil([&] { return lumitel.Text(field) == "12"; })) << lumitel.Text(field);
         EXPECT_TRUE(lumitel.Running());
         EXPECT_TRUE(IsWindowVisible(lumitel.Dialog()));
     }
     ASSERT_TRUE(lumitel.FocusOn(TypeList));
-    ASSERT_TRUE(Key(lumitel, "Return Down"));
+    ASSERT_TRUE(lumitel.PressKeys("Return Down"));
     EXPECT_TRUE(WaitUntil([&] { return lumitel.Selection() == 1; }));
     EXPECT_TRUE(lumitel.Running());
     EXPECT_FALSE(lumitel.WaitForExit(300));
@@ -469,7 +431,7 @@ TEST(Keys, EscapeAndCloseEndTheDialog) {
         lumitel.Click(GenerateStandard);  // a code in the box
         ASSERT_TRUE(lumitel.FocusOn(c.focus));
         if (c.keys != nullptr) {
-            ASSERT_TRUE(Key(lumitel, c.keys));
+            ASSERT_TRUE(lumitel.PressKeys(c.keys));
         } else {
             PostMessageA(lumitel.Item(CloseButton), BM_CLICK, 0, 0);
         }
@@ -494,8 +456,8 @@ TEST(Library, LoadedFromTheProgramFolderAndReleased) {
         SCOPED_TRACE(c.variant);
         LumitelSession lumitel({.libraryBeside = c.variant});
         const std::string folder = lumitel.ProgramFolder();
-        Generate(lumitel, "1/0/1", 0x0010, "1", GenerateStandard);
-        EXPECT_EQ(lumitel.Text(CodeBox), ExampleA);
+        lumitel.Generate(SwitchOn, GenerateStandard);
+        EXPECT_EQ(lumitel.Text(CodeBox), SwitchOnStandardCode);
         lumitel.Click(CloseButton);
         ASSERT_TRUE(lumitel.WaitForExit(5000));
         std::vector<std::string> expected = {"attach " + folder + "LumitelKey.dll"};
@@ -506,9 +468,9 @@ TEST(Library, LoadedFromTheProgramFolderAndReleased) {
 
 TEST(Library, NoneBesideTheProgram) {
     LumitelSession lumitel;
-    Generate(lumitel, "1/0/1", 0x0010, "1", GenerateNg);
-    EXPECT_EQ(lumitel.Text(CodeBox), ExampleB);
-    EXPECT_EQ(ClipboardText(), ExampleB);
+    lumitel.Generate(SwitchOn, GenerateNg);
+    EXPECT_EQ(lumitel.Text(CodeBox), SwitchOnNgCode);
+    EXPECT_EQ(ClipboardText(), SwitchOnNgCode);
     lumitel.Click(CloseButton);
     EXPECT_TRUE(lumitel.WaitForExit(5000));
 }
@@ -516,8 +478,8 @@ TEST(Library, NoneBesideTheProgram) {
 TEST(Library, PlantedElsewhereIsNotLoaded) {
     {
         LumitelSession lumitel({.libraryInWorkingDir = "both"});
-        Generate(lumitel, "1/0/1", 0x0010, "1", GenerateStandard);
-        EXPECT_EQ(lumitel.Text(CodeBox), ExampleA);
+        lumitel.Generate(SwitchOn, GenerateStandard);
+        EXPECT_EQ(lumitel.Text(CodeBox), SwitchOnStandardCode);
         lumitel.Click(CloseButton);
         ASSERT_TRUE(lumitel.WaitForExit(5000));
         EXPECT_EQ(lumitel.LibraryLog(lumitel.WorkingFolder() + "\\"), "");
@@ -558,7 +520,7 @@ struct HelpRequest {
 };
 HelpRequest helpRequest;
 
-LRESULT CALLBACK HelpEngine(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK HelpEngineProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COPYDATA) {
         struct WinHelpData {
             WORD size;
@@ -581,6 +543,31 @@ LRESULT CALLBACK HelpEngine(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// The help engine's window while the object lives.
+class HelpEngine {
+public:
+    HelpEngine() {
+        RegisterWindowClass("MS_WINHELP", &HelpEngineProc);
+        m_window = CreateWindowA("MS_WINHELP", "help", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                 ThisProgram(), nullptr);
+    }
+    ~HelpEngine() { DestroyWindow(m_window); }
+    HelpEngine(const HelpEngine&) = delete;
+    HelpEngine& operator=(const HelpEngine&) = delete;
+    HWND Window() const { return m_window; }
+
+private:
+    HWND m_window = nullptr;
+};
+
+// A help file of the old kind beside the program.
+StartOptions WithOldHelpFile() {
+    return {.beforeStart = [](const std::string& folder) {
+        CloseHandle(CreateFileW(WideFromUtf8(folder + "Lumitel.HLP").c_str(), GENERIC_WRITE, 0,
+                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    }};
+}
+
 bool PumpUntil(const std::function<bool()>& condition, DWORD milliseconds) {
     return WaitUntil(
         [&] {
@@ -592,23 +579,14 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD milliseconds) {
 }
 
 TEST(Help, F1AsksForTheDialogsHelpContext) {
-    WNDCLASSA engineClass{};
-    engineClass.lpfnWndProc = &HelpEngine;
-    engineClass.hInstance = GetModuleHandleA(nullptr);
-    engineClass.lpszClassName = "MS_WINHELP";
-    RegisterClassA(&engineClass);
-    HWND engine = CreateWindowA("MS_WINHELP", "help", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(engine, nullptr);
+    const HelpEngine engine;
+    ASSERT_NE(engine.Window(), nullptr);
     // A help file of the old kind beside the program keeps the old route.
-    LumitelSession lumitel({.beforeStart = [](const std::string& folder) {
-        CloseHandle(CreateFileW(WideFromUtf8(folder + "Lumitel.HLP").c_str(), GENERIC_WRITE, 0,
-                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    }});
+    LumitelSession lumitel(WithOldHelpFile());
     ASSERT_TRUE(lumitel.FocusOn(Value));
     helpRequest = {};
-    ASSERT_TRUE(Key(lumitel, "shift+F1"));
-    ASSERT_TRUE(Key(lumitel, "F1"));
+    ASSERT_TRUE(lumitel.PressKeys("shift+F1"));
+    ASSERT_TRUE(lumitel.PressKeys("F1"));
     ASSERT_TRUE(PumpUntil([] { return helpRequest.seen; }, 5000));
     EXPECT_EQ(helpRequest.command, static_cast<UINT>(HELP_CONTEXT));
     EXPECT_EQ(helpRequest.context, 0x20066);
@@ -617,7 +595,6 @@ TEST(Help, F1AsksForTheDialogsHelpContext) {
     helpRequest.seen = false;
     PumpUntil([] { return helpRequest.seen; }, 500);
     EXPECT_FALSE(helpRequest.seen);
-    DestroyWindow(engine);
 }
 
 // ------------------------------------------------------------- HTML Help
@@ -634,7 +611,7 @@ std::string ExpectedHelpCall(const LumitelSession& lumitel) {
 // F1 pressed in the dialog; the calls that it made.
 std::vector<std::string> HelpCallsOfF1(const LumitelSession& lumitel) {
     const std::size_t before = HelpCalls().size();
-    if (!lumitel.FocusOn(Value) || !Key(lumitel, "F1")) return {};
+    if (!lumitel.FocusOn(Value) || !lumitel.PressKeys("F1")) return {};
     WaitUntil([&] { return HelpCalls().size() > before; }, 5000);
     std::vector<std::string> calls = HelpCalls();
     calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(before));
@@ -646,7 +623,7 @@ TEST(HtmlHelp, F1OpensTheDialogTopicInTheDialogsLanguage) {
     LumitelSession lumitel;
     ASSERT_TRUE(lumitel.FocusOn(Value));
     const std::size_t before = HelpCalls().size();
-    ASSERT_TRUE(Key(lumitel, "shift+F1"));
+    ASSERT_TRUE(lumitel.PressKeys("shift+F1"));
     const std::vector<std::string> calls = HelpCallsOfF1(lumitel);
     ASSERT_EQ(calls.size(), 1u) << "Shift+F1 asks for no help; F1 once";
     EXPECT_EQ(calls[0], ExpectedHelpCall(lumitel));
@@ -655,65 +632,19 @@ TEST(HtmlHelp, F1OpensTheDialogTopicInTheDialogsLanguage) {
 
 TEST(HtmlHelp, AnOldHelpFileBesideTheProgramTakesTheWinHelpRoute) {
     ASSERT_FALSE(Config().helpLog.empty()) << "no --help-log";
-    WNDCLASSA engineClass{};
-    engineClass.lpfnWndProc = &HelpEngine;
-    engineClass.hInstance = GetModuleHandleA(nullptr);
-    engineClass.lpszClassName = "MS_WINHELP";
-    RegisterClassA(&engineClass);
-    HWND engine = CreateWindowA("MS_WINHELP", "help", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(engine, nullptr);
-    LumitelSession lumitel({.beforeStart = [](const std::string& folder) {
-        CloseHandle(CreateFileW(WideFromUtf8(folder + "Lumitel.HLP").c_str(), GENERIC_WRITE, 0,
-                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    }});
+    const HelpEngine engine;
+    ASSERT_NE(engine.Window(), nullptr);
+    LumitelSession lumitel(WithOldHelpFile());
     const std::size_t before = HelpCalls().size();
     helpRequest = {};
     ASSERT_TRUE(lumitel.FocusOn(Value));
-    ASSERT_TRUE(Key(lumitel, "F1"));
+    ASSERT_TRUE(lumitel.PressKeys("F1"));
     EXPECT_TRUE(PumpUntil([] { return helpRequest.seen; }, 5000));
     EXPECT_EQ(helpRequest.file, lumitel.ProgramFolder() + "Lumitel.HLP");
     EXPECT_EQ(HelpCalls().size(), before) << "HTML Help was asked too";
-    DestroyWindow(engine);
 }
 
 // --------------------------------------------- folders with any letters
-
-constexpr int MessageBoxText = 0xFFFF;
-
-struct MessageBoxSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK FindMessageBox(HWND window, LPARAM lParam) {
-    auto* search = reinterpret_cast<MessageBoxSearch*>(lParam);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    if (processId == search->processId && IsWindowVisible(window) &&
-        GetDlgItem(window, MessageBoxText) != nullptr) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The text of a message box of the program, once it shows; the box is
-// closed. Empty when none appears.
-std::string TakeMessageBox(const LumitelSession& lumitel) {
-    MessageBoxSearch search{lumitel.ProcessId(), nullptr};
-    if (!WaitUntil(
-            [&] {
-                EnumWindows(&FindMessageBox, reinterpret_cast<LPARAM>(&search));
-                return search.found != nullptr;
-            },
-            10000)) {
-        return {};
-    }
-    const std::string text = WindowTextUtf8(GetDlgItem(search.found, MessageBoxText));
-    PostMessageA(search.found, WM_COMMAND, IDOK, 0);
-    return text;
-}
 
 // Whether a process has a module of that name loaded.
 bool ModuleLoaded(DWORD processId, const std::wstring& name) {
@@ -754,7 +685,7 @@ TEST_P(UnicodeFolder, LibrarySettingsAndHelpAreFound) {
         ASSERT_GE(WideLength(folder + "LumitelKey.dll"), static_cast<std::size_t>(MAX_PATH));
     }
 
-    Generate(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    lumitel.Generate(Temperature, GenerateStandard);
     EXPECT_EQ(lumitel.Text(CodeBox).substr(0, 10), "1234 5678 ");
 
     EXPECT_TRUE(ModuleLoaded(lumitel.ProcessId(), L"LumitelKey.dll"));
@@ -764,8 +695,8 @@ TEST_P(UnicodeFolder, LibrarySettingsAndHelpAreFound) {
         // F5 is tried where the hook can be in place.
         lumitel.SetText(CodeBox, "");
         ASSERT_TRUE(lumitel.FocusOn(GroupAddress));
-        ASSERT_TRUE(Key(lumitel, "F5"));
-        EXPECT_EQ(TakeMessageBox(lumitel), "No IR code available!");
+        ASSERT_TRUE(lumitel.PressKeys("F5"));
+        EXPECT_EQ(lumitel.TakeMessageBox(), "No IR code available!");
     }
 
     if (!Config().helpLog.empty()) {
@@ -807,34 +738,24 @@ TEST(CodePage, UnitLabelShowsTheDegreeSign) {
 TEST(Screenshot, AfterACode) {
     if (Config().screenshotDir.empty()) GTEST_SKIP() << "no --screenshots folder";
     LumitelSession lumitel;
-    Generate(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    lumitel.Generate(Temperature, GenerateStandard);
     ASSERT_EQ(lumitel.Text(Summary), "GA: 01/2/003 - Bits: 16 - Data: [010C]");
-    RECT window;
-    GetWindowRect(lumitel.Dialog(), &window);
-    Sleep(300);  // let the last paint reach the screen
     const std::string file = Config().screenshotDir + "/lumitel-" +
                              (German() ? std::string("de") : std::string("en")) + ".png";
-    const std::string geometry = std::to_string(window.right - window.left) + "x" +
-                                 std::to_string(window.bottom - window.top) + "+" +
-                                 std::to_string(window.left) + "+" + std::to_string(window.top);
-    EXPECT_TRUE(RunUnixCommand("import -window root -crop " + geometry + " +repage " + file));
+    EXPECT_TRUE(ScreenshotOfWindow(lumitel.Dialog(), file));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        auto value = [&](const std::string& name) { return argument.substr(name.size()); };
-        if (argument.rfind("--program=", 0) == 0) Config().program = value("--program=");
-        if (argument.rfind("--fakes=", 0) == 0) Config().fakeLibraryDir = value("--fakes=");
-        if (argument.rfind("--language=", 0) == 0) Config().language = value("--language=");
-        if (argument.rfind("--screenshots=", 0) == 0)
-            Config().screenshotDir = value("--screenshots=");
-        if (argument.rfind("--key=", 0) == 0) Config().keyLibrary = value("--key=");
-        if (argument.rfind("--help-log=", 0) == 0) Config().helpLog = value("--help-log=");
-    }
+    ReadFlags(argc, argv,
+              {{"--program=", &Config().program},
+               {"--fakes=", &Config().fakeLibraryDir},
+               {"--language=", &Config().language},
+               {"--screenshots=", &Config().screenshotDir},
+               {"--key=", &Config().keyLibrary},
+               {"--help-log=", &Config().helpLog}});
     if (Config().program.empty() || Config().language.empty()) {
         fprintf(stderr, "usage: %s --program=Lumitel.exe --fakes=DIR --language=English|German\n",
                 argv[0]);

@@ -15,8 +15,10 @@
 
 #include "pronto/code_assembly.h"
 #include "telegram/composition.h"
-#include "tests/dialog/lumitel_session.h"
-#include "tests/dialog/unix_command.h"
+#include "tests/common/control_ids.h"
+#include "tests/common/examples.h"
+#include "tests/common/lumitel_session.h"
+#include "tests/common/unix_command.h"
 
 namespace {
 
@@ -24,18 +26,17 @@ using lumitel::ProntoVariant;
 
 const std::string DefaultHeader(lumitel::DefaultHeader);
 
-constexpr int GroupAddress = 1000, TypeList = 1001, Value = 1002, GenerateStandard = 1003,
-              Summary = 1004, CodeBox = 1005, CloseButton = 1007;
-
-// The code for 1/0/1, "0010:Switch", 1, standard, once, with a header.
+// The code for SwitchOn, standard, once, with a header.
 std::string SwitchCode(const std::string& header) {
-    const lumitel::ComposedTelegram made = lumitel::ComposeTelegram("1/0/1", "1", 0x0010, 0);
+    const lumitel::ComposedTelegram made =
+        lumitel::ComposeTelegram(SwitchOn.address, SwitchOn.value, SwitchOn.type, 0);
     return lumitel::BuildProntoCode(made.telegram, ProntoVariant::Standard, false, header);
 }
 
+// SwitchOn with the type the dialog starts with, as a user leaves it.
 void GenerateSwitchCode(const LumitelSession& lumitel) {
-    lumitel.SetText(GroupAddress, "1/0/1");
-    lumitel.SetText(Value, "1");
+    lumitel.SetText(GroupAddress, SwitchOn.address);
+    lumitel.SetText(Value, SwitchOn.value);
     lumitel.Click(GenerateStandard);
 }
 

@@ -21,9 +21,12 @@
 #include "hook/lumitel_key.h"
 #include "pronto/code_assembly.h"
 #include "telegram/composition.h"
+#include "tests/common/control_ids.h"
 #include "tests/common/dialog_template_reader.h"
-#include "tests/dialog/lumitel_session.h"
-#include "tests/dialog/unix_command.h"
+#include "tests/common/examples.h"
+#include "tests/common/flags.h"
+#include "tests/common/lumitel_session.h"
+#include "tests/common/unix_command.h"
 
 extern "C" __declspec(dllimport) LONG WINAPI GdiGetCharDimensions(HDC, LPTEXTMETRICW, LONG*);
 
@@ -36,9 +39,6 @@ struct PackageConfig {
     std::string publisher;
 };
 PackageConfig package;
-
-constexpr int GroupAddress = 1000, Value = 1002, GenerateStandard = 1003, Summary = 1004,
-              CodeBox = 1005, Repetition = 1008, GenerateNg = 1009;
 
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
@@ -95,32 +95,25 @@ TEST(Program, StartsWithItsLibraryAndTheVisualStyle) {
 TEST(Program, MakesCodes) {
     LumitelSession lumitel({.inPlace = true});
     struct Case {
-        const char* address;
-        std::uint32_t type;
-        const char* value;
+        ExampleTelegram telegram;
         int button;
         bool repetition;
-        const char* summary;
     };
     const Case cases[] = {
-        {"1/2/3", 0x5001, "20,5", GenerateStandard, false,
-         "GA: 01/2/003 - Bits: 16 - Data: [010C]"},
-        {"1/0/1", 0x0010, "1", GenerateNg, true, "GA: 01/0/001 - Bits: 1 - Data: [0001]"},
+        {.telegram = Temperature, .button = GenerateStandard, .repetition = false},
+        {.telegram = SwitchOn, .button = GenerateNg, .repetition = true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.summary);
+        SCOPED_TRACE(c.telegram.summary);
         if (lumitel.Checked(Repetition) != c.repetition) lumitel.Click(Repetition);
-        lumitel.SetText(GroupAddress, c.address);
-        lumitel.PickType(c.type);
-        lumitel.SetText(Value, c.value);
-        lumitel.Click(c.button);
+        lumitel.Generate(c.telegram, c.button);
         const lumitel::ComposedTelegram made =
-            lumitel::ComposeTelegram(c.address, c.value, c.type, 0);
+            lumitel::ComposeTelegram(c.telegram.address, c.telegram.value, c.telegram.type, 0);
         const std::string code = lumitel::BuildProntoCode(
             made.telegram,
             c.button == GenerateNg ? lumitel::ProntoVariant::Ng : lumitel::ProntoVariant::Standard,
             c.repetition, lumitel::DefaultHeader);
-        EXPECT_EQ(lumitel.Text(Summary), c.summary);
+        EXPECT_EQ(lumitel.Text(Summary), c.telegram.summary);
         EXPECT_EQ(lumitel.Text(CodeBox), code);
         EXPECT_EQ(ClipboardText(), code);
     }
@@ -336,7 +329,8 @@ DialogTemplate LoadTemplate(const std::string& program, WORD language) {
     if (module == nullptr) return dialog;
     HRSRC found = FindResourceExW(module, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(102), language);
     if (found != nullptr) {
-        DialogTemplateReader read(static_cast<const BYTE*>(LockResource(LoadResource(module, found))));
+        DialogTemplateReader read(
+            static_cast<const BYTE*>(LockResource(LoadResource(module, found))));
         read.Get<DWORD>();  // version and signature
         read.Get<DWORD>();  // help id
         read.Get<DWORD>();  // extended style
@@ -393,10 +387,7 @@ TEST(Dpi, LayoutFollowsTheTemplate) {
     ASSERT_EQ(dialog.items.size(), 18u);
     LumitelSession lumitel;
     HWND window = lumitel.Dialog();
-    lumitel.SetText(GroupAddress, "1/2/3");
-    lumitel.PickType(0x5001);
-    lumitel.SetText(Value, "20,5");
-    lumitel.Click(GenerateStandard);
+    lumitel.Generate(Temperature, GenerateStandard);
 
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -468,15 +459,9 @@ TEST(Dpi, LayoutFollowsTheTemplate) {
     ReleaseDC(nullptr, screen);
 
     if (!Config().screenshotDir.empty()) {
-        RECT outer;
-        GetWindowRect(window, &outer);
-        Sleep(300);  // let the last paint reach the screen
         const std::string file = Config().screenshotDir + "/lumitel-" + (german ? "de" : "en") +
                                  "-" + std::to_string(dpi) + "dpi.png";
-        EXPECT_TRUE(RunUnixCommand(
-            "import -window root -crop " + std::to_string(outer.right - outer.left) + "x" +
-            std::to_string(outer.bottom - outer.top) + "+" + std::to_string(outer.left) + "+" +
-            std::to_string(outer.top) + " +repage " + file));
+        EXPECT_TRUE(ScreenshotOfWindow(window, file));
     }
 }
 
@@ -487,19 +472,14 @@ int main(int argc, char** argv) {
     SetProcessDPIAware();
     testing::InitGoogleTest(&argc, argv);
     Config().language = "English";
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        const auto option = [&](const std::string& name, std::string& value) {
-            if (argument.rfind(name, 0) == 0) value = argument.substr(name.size());
-        };
-        option("--program=", Config().program);
-        option("--language=", Config().language);
-        option("--screenshots=", Config().screenshotDir);
-        option("--shortcut=", package.shortcut);
-        option("--installer=", package.installer);
-        option("--version=", package.version);
-        option("--publisher=", package.publisher);
-    }
+    ReadFlags(argc, argv,
+              {{"--program=", &Config().program},
+               {"--language=", &Config().language},
+               {"--screenshots=", &Config().screenshotDir},
+               {"--shortcut=", &package.shortcut},
+               {"--installer=", &package.installer},
+               {"--version=", &package.version},
+               {"--publisher=", &package.publisher}});
     if (Config().program.empty() || package.version.empty()) {
         fprintf(stderr,
                 "usage: %s --program=Lumitel.exe --version=V [--publisher=P] [--shortcut=LNK] "

@@ -7,6 +7,7 @@
 
 #include "pronto/code_assembly.h"
 #include "telegram/composition.h"
+#include "tests/common/examples.h"
 
 namespace lumitel {
 namespace {
@@ -17,20 +18,22 @@ ProntoCode Words(std::string_view text) {
     return parse.code;
 }
 
-struct Telegrams {
-    const char* address;
-    std::uint32_t type;
-    const char* value;
+struct Telegrams : ExampleTelegram {
     ProntoVariant variant;
     bool repetition;
 };
 
 constexpr Telegrams RoundTrips[] = {
-    {"1/0/1", 0x0010, "1", ProntoVariant::Standard, false},
-    {"1/2/3", 0x5001, "20,5", ProntoVariant::Ng, false},
-    {"15/7/255", 0x6100, "255", ProntoVariant::Ng, true},
-    {"2/2/3", 0x10000, "6668", ProntoVariant::Standard, true},
-    {"0/0/1", 0x0020, "100", ProntoVariant::Standard, false},
+    {SwitchOn, ProntoVariant::Standard, false},
+    {Temperature, ProntoVariant::Ng, false},
+    // No summary: these tests read none.
+    {{.address = "15/7/255", .type = 0x6100, .value = "255", .summary = ""},
+     ProntoVariant::Ng,
+     true},
+    {Counter, ProntoVariant::Standard, true},
+    {{.address = "0/0/1", .type = 0x0020, .value = "100", .summary = ""},
+     ProntoVariant::Standard,
+     false},
 };
 
 TEST(IrFormats, EveryExportReadsBackToItsTelegram) {

@@ -8,27 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/unix_command.h"
+#include "tests/common/window_search.h"
+
 namespace {
-
-struct Search {
-    DWORD processId;
-    bool found;
-};
-
-BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM lParam) {
-    auto* search = reinterpret_cast<Search*>(lParam);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (processId == search->processId && IsWindowVisible(window) &&
-        std::string(className) == "#32770") {
-        search->found = true;
-        PostMessageA(window, WM_CLOSE, 0, 0);
-        return FALSE;
-    }
-    return TRUE;
-}
 
 // Milliseconds from CreateProcess to a visible dialog; negative on failure.
 double TimeOneStart(const std::string& program) {
@@ -43,14 +26,17 @@ double TimeOneStart(const std::string& program) {
                         nullptr, &startup, &process)) {
         return -1;
     }
-    Search search{process.dwProcessId, false};
     double elapsed = -1;
     for (;;) {
-        EnumWindows(&FindVisibleDialog, reinterpret_cast<LPARAM>(&search));
+        HWND dialog = FindTopWindow([&](HWND window) {
+            return ProcessOf(window) == process.dwProcessId && IsWindowVisible(window) &&
+                   ClassOf(window) == "#32770";
+        });
+        if (dialog != nullptr) PostMessageA(dialog, WM_CLOSE, 0, 0);
         QueryPerformanceCounter(&now);
         const double milliseconds =
             1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) / frequency.QuadPart;
-        if (search.found) {
+        if (dialog != nullptr) {
             elapsed = milliseconds;
             break;
         }
@@ -66,12 +52,6 @@ double TimeOneStart(const std::string& program) {
     return elapsed;
 }
 
-std::string WindowsPath(std::string path) {
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,7 +61,7 @@ int main(int argc, char** argv) {
     }
     const int rounds = std::atoi(argv[1]);
     std::vector<std::string> programs;
-    for (int i = 2; i < argc; ++i) programs.push_back(WindowsPath(argv[i]));
+    for (int i = 2; i < argc; ++i) programs.push_back(WindowsPathOf(argv[i]));
     std::vector<std::vector<double>> times(programs.size());
     TimeOneStart(programs[0]);  // warm the file cache and the Wine server
     for (int round = 0; round < rounds; ++round) {

@@ -1,4 +1,4 @@
-#include "tests/dialog/lumitel_session.h"
+#include "tests/common/lumitel_session.h"
 
 #include <cstring>
 #include <cwchar>
@@ -6,7 +6,9 @@
 
 #include "framework/wide_text.h"
 #include "hook/lumitel_key.h"
-#include "tests/dialog/unix_command.h"
+#include "tests/common/control_ids.h"
+#include "tests/common/unix_command.h"
+#include "tests/common/window_search.h"
 
 DriverConfig& Config() {
     static DriverConfig config;
@@ -51,25 +53,6 @@ void CopyInto(const std::string& source, const std::string& target) {
 
 std::string FakeLibrary(const std::string& variant) {
     return WindowsPathOf(Config().fakeLibraryDir) + "\\fake_key_" + variant + "\\LumitelKey.dll";
-}
-
-struct DialogSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK FindDialogOf(HWND window, LPARAM lParam) {
-    auto* search = reinterpret_cast<DialogSearch*>(lParam);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (processId == search->processId && std::string(className) == "#32770" &&
-        WindowText(window) == MainWindowCaption && IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
 }
 
 }  // namespace
@@ -118,7 +101,6 @@ std::string WindowText(HWND window) {
     return text;
 }
 
-// Wine keeps the X window's id in a property of the window.
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -128,6 +110,7 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// Wine keeps the X window's id in a property of the window.
 std::uintptr_t XWindowOf(HWND window) {
     return reinterpret_cast<std::uintptr_t>(GetPropA(window, "__wine_x11_whole_window"));
 }
@@ -218,14 +201,15 @@ LumitelSession::LumitelSession(const StartOptions& options) {
     m_process = process.hProcess;
     m_processId = process.dwProcessId;
     m_threadId = process.dwThreadId;
-    DialogSearch search{m_processId, nullptr};
     WaitUntil(
         [&] {
-            EnumWindows(&FindDialogOf, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr || !Running();
+            m_dialog = FindTopWindow([&](HWND window) {
+                return ProcessOf(window) == m_processId && ClassOf(window) == "#32770" &&
+                       WindowText(window) == MainWindowCaption && IsWindowVisible(window);
+            });
+            return m_dialog != nullptr || !Running();
         },
         20000);
-    m_dialog = search.found;
     if (m_dialog == nullptr) throw std::runtime_error("no main dialog appeared");
 }
 
@@ -252,10 +236,42 @@ bool LumitelSession::Checked(int id) const {
 }
 
 void LumitelSession::Pick(int index) const {
-    HWND list = Item(1001);
+    HWND list = Item(TypeList);
     SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    SendMessageA(m_dialog, WM_COMMAND, MAKEWPARAM(1001, CBN_SELCHANGE),
+    SendMessageA(m_dialog, WM_COMMAND, MAKEWPARAM(TypeList, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(list));
+}
+
+void LumitelSession::Generate(const std::string& address, std::uint32_t type,
+                              const std::string& value, int button) const {
+    SetText(GroupAddress, address);
+    PickType(type);
+    SetText(Value, value);
+    Click(button);
+}
+
+bool LumitelSession::PressKeys(const std::string& keys) const {
+    const std::uintptr_t xWindow = XWindowOf(m_dialog);
+    if (xWindow == 0) return false;
+    return RunUnixCommand("xdotool windowfocus --sync " + std::to_string(xWindow) +
+                          " key --clearmodifiers " + keys);
+}
+
+std::string LumitelSession::TakeMessageBox() const {
+    HWND box = nullptr;
+    if (!WaitUntil(
+            [&] {
+                box = FindTopWindow([&](HWND window) {
+                    return ProcessOf(window) == m_processId && IsMessageBox(window);
+                });
+                return box != nullptr;
+            },
+            10000)) {
+        return {};
+    }
+    const std::string text = WindowTextUtf8(GetDlgItem(box, MessageBoxText));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    return text;
 }
 
 void LumitelSession::PickType(std::uint32_t code) const {
@@ -270,11 +286,11 @@ void LumitelSession::PickType(std::uint32_t code) const {
 }
 
 int LumitelSession::Selection() const {
-    return static_cast<int>(SendMessageA(Item(1001), CB_GETCURSEL, 0, 0));
+    return static_cast<int>(SendMessageA(Item(TypeList), CB_GETCURSEL, 0, 0));
 }
 
 std::vector<ListItem> LumitelSession::ListItems() const {
-    HWND list = Item(1001);
+    HWND list = Item(TypeList);
     std::vector<ListItem> items;
     const int count = static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0));
     for (int index = 0; index < count; ++index) {
@@ -331,6 +347,13 @@ DWORD LumitelSession::ExitCode() const {
     DWORD code = 0;
     GetExitCodeProcess(m_process, &code);
     return code;
+}
+
+bool ScreenshotOfWindow(HWND window, const std::string& file) {
+    RECT area;
+    GetWindowRect(window, &area);
+    Sleep(300);  // let the last paint reach the screen
+    return SaveScreenshot(area, file);
 }
 
 std::optional<std::string> ClipboardText() {

@@ -1,4 +1,4 @@
-#include "tests/dialog/unix_command.h"
+#include "tests/common/unix_command.h"
 
 #include <windows.h>
 
@@ -40,4 +40,11 @@ bool RunUnixCommand(const std::string& command) {
         Sleep(10);
     }
     return false;
+}
+
+bool SaveScreenshot(const RECT& area, const std::string& file) {
+    const std::string geometry = std::to_string(area.right - area.left) + "x" +
+                                 std::to_string(area.bottom - area.top) + "+" +
+                                 std::to_string(area.left) + "+" + std::to_string(area.top);
+    return RunUnixCommand("import -window root -crop " + geometry + " +repage " + file);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 // Runs a command of the Linux host (xdotool, import) from inside Wine and
@@ -9,3 +11,6 @@ bool RunUnixCommand(const std::string& command);
 
 // The Windows form of a Unix path (Wine's drive Z: is the root).
 std::string WindowsPathOf(const std::string& unixPath);
+
+// Saves what the screen shows in `area` to a Unix path, with ImageMagick.
+bool SaveScreenshot(const RECT& area, const std::string& file);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/examples.h"
+
 // Where the driver finds what it starts (set from the command line).
 struct DriverConfig {
     std::string program;         // Lumitel.exe
@@ -75,6 +77,19 @@ public:
     // Selects the item and sends the list's selection-change notification.
     void Pick(int index) const;
     void PickType(std::uint32_t code) const;
+    // Types the three inputs and presses a generate button.
+    void Generate(const std::string& address, std::uint32_t type, const std::string& value,
+                  int button) const;
+    void Generate(const ExampleTelegram& telegram, int button) const {
+        Generate(telegram.address, telegram.type, telegram.value, button);
+    }
+    // Real key presses on the X display, into the main dialog's X window:
+    // with no window manager the X focus does not follow Wine's activation
+    // by itself.
+    bool PressKeys(const std::string& keys) const;
+    // The text of a message box of the program, once it shows; the box is
+    // closed. Empty when none appears.
+    std::string TakeMessageBox() const;
     int Selection() const;
     std::vector<ListItem> ListItems() const;
     HWND Focus() const;
@@ -107,6 +122,10 @@ std::string WindowText(HWND window);
 
 // The lines of a log, each ended by a line feed.
 std::vector<std::string> Lines(const std::string& text);
+
+// A picture of a window as the screen shows it, once its last paint is
+// there, saved to a Unix path.
+bool ScreenshotOfWindow(HWND window, const std::string& file);
 
 // The X window that Wine shows a top-level window in (0: none), for xdotool.
 std::uintptr_t XWindowOf(HWND window);
