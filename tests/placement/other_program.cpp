@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/common/test_window.h"
+
 namespace {
 
 constexpr char WindowClass[] = "LumitelTestOtherProgram";
@@ -74,14 +76,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (record == INVALID_HANDLE_VALUE) return 2;
 
-    WNDCLASSA windowClass{};
-    windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = WindowClass;
-    if (!RegisterClassA(&windowClass)) return 1;
+    if (!RegisterWindowClass(WindowClass, WindowProc, CS_DBLCLKS,
+                             reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1))) {
+        return 1;
+    }
     HWND window = CreateWindowExA(0, WindowClass, "Lumitel test: another program",
                                   WS_OVERLAPPEDWINDOW, std::atoi(__argv[1]), std::atoi(__argv[2]),
                                   300, 200, nullptr, nullptr, instance, nullptr);
@@ -91,11 +89,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     SetTimer(window, LifetimeTimer, 120000, nullptr);
     Record("shown");
 
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+    RunMessageLoop();
     CloseHandle(record);
     return 0;
 }

@@ -8,515 +8,20 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "hook/lumitel_key.h"
-#include "tests/dialog/lumitel_session.h"
-#include "tests/dialog/unix_command.h"
+#include "tests/common/control_ids.h"
+#include "tests/common/examples.h"
+#include "tests/common/flags.h"
+#include "tests/common/hex.h"
+#include "tests/placement/placement_harness.h"
 
 namespace {
-
-struct PlacementConfig {
-    std::string keyLibrary;    // the real LumitelKey.dll
-    std::string standIn;       // prontoedit_standin.exe
-    std::string otherProgram;  // other_program.exe
-    std::string screenshot;    // Screenshot.*: the picture to save (Unix path); empty: skipped
-    int timingRuns = 0;        // Timing.*: how many runs to time; 0: skipped
-};
-
-PlacementConfig& Placement() {
-    static PlacementConfig config;
-    return config;
-}
-
-constexpr int GenerateStandard = 1003, GenerateNg = 1009, CodeBox = 1005, Repetition = 1008;
-constexpr int MessageBoxText = 0xFFFF;
-constexpr UINT VkBarrier = VK_F24;  // posted to a recording program, recorded as "key-down 87"
-constexpr char ApplicationTitle[] = "Lumitel";
-
-// The pauses of a run with Pacing=fixed, as the tests account for them.
-constexpr double PropertiesDelayMs = 1000, DeleteIntervalMs = 100, PollIntervalMs = 500,
-                 FinalDelayMs = 100;
-
-// Milliseconds on the clock that every process of the Wine session shares.
-double NowMs() {
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-std::string Hex(const std::string& bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char byte : bytes) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
-    }
-    return hex;
-}
-
-std::string TempFile(const std::string& stem) {
-    static int count = 0;
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    return std::string(temp) + "lumitel-placement-" + std::to_string(GetCurrentProcessId()) + "-" +
-           std::to_string(++count) + "-" + stem + ".txt";
-}
-
-std::string ClassOf(HWND window) {
-    char name[64] = "";
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
-struct Event {
-    long long ms;
-    std::string text;
-};
-
-struct WindowOfProcess {
-    DWORD processId;
-    const char* className;
-    HWND found;
-};
-
-BOOL CALLBACK FindWindowOfProcess(HWND window, LPARAM lParam) {
-    auto* search = reinterpret_cast<WindowOfProcess*>(lParam);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    if (processId != search->processId || ClassOf(window) != search->className) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-// A test program that records what reaches it, one "MS EVENT" line each,
-// and whose main window is known by its class. Ended with the object.
-class RecordingProgram {
-public:
-    RecordingProgram(const std::string& program, const std::vector<std::string>& arguments,
-                     const char* mainClass, const std::string& firstEvent)
-        : m_record(TempFile("record")) {
-        std::string commandLine = "\"" + WindowsPathOf(program) + "\"";
-        for (const std::string& argument : arguments) commandLine += " \"" + argument + "\"";
-        commandLine += " \"" + m_record + "\"";
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            nullptr, &startup, &m_process)) {
-            ADD_FAILURE() << "cannot start " << commandLine;
-            return;
-        }
-        if (!WaitFor(firstEvent, 1, 20000)) {
-            ADD_FAILURE() << program << " did not start";
-            return;
-        }
-        WindowOfProcess search{m_process.dwProcessId, mainClass, nullptr};
-        EnumWindows(&FindWindowOfProcess, reinterpret_cast<LPARAM>(&search));
-        m_main = search.found;
-        EXPECT_NE(m_main, nullptr) << "no window of class " << mainClass;
-    }
-
-    ~RecordingProgram() {
-        if (m_process.hProcess == nullptr) return;
-        TerminateProcess(m_process.hProcess, 0);
-        WaitForSingleObject(m_process.hProcess, 5000);
-        CloseHandle(m_process.hProcess);
-        CloseHandle(m_process.hThread);
-        DeleteFileA(m_record.c_str());
-    }
-
-    RecordingProgram(const RecordingProgram&) = delete;
-    RecordingProgram& operator=(const RecordingProgram&) = delete;
-
-    HWND Main() const { return m_main; }
-
-    std::vector<Event> Events() const {
-        std::vector<Event> events;
-        std::ifstream file(m_record, std::ios::binary);
-        std::string line;
-        // A line still being written has no end yet.
-        while (std::getline(file, line) && !file.eof()) {
-            const std::size_t blank = line.find(' ');
-            if (blank == std::string::npos) continue;
-            events.push_back({std::stoll(line.substr(0, blank)), line.substr(blank + 1)});
-        }
-        return events;
-    }
-
-    // The events in order, without key-downs: what the program was made to do.
-    std::vector<std::string> Steps() const {
-        std::vector<std::string> steps;
-        for (const Event& event : Events()) {
-            if (!event.text.starts_with("key-down ")) steps.push_back(event.text);
-        }
-        return steps;
-    }
-
-    int Count(const std::string& prefix) const {
-        const std::vector<Event> events = Events();
-        return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const Event& e) {
-            return e.text.starts_with(prefix);
-        }));
-    }
-
-    // The time of the first event that begins with `prefix`; -1 without one.
-    long long TimeOf(const std::string& prefix) const {
-        for (const Event& event : Events()) {
-            if (event.text.starts_with(prefix)) return event.ms;
-        }
-        return -1;
-    }
-
-    bool WaitFor(const std::string& prefix, int count = 1, DWORD milliseconds = 10000) const {
-        return WaitUntil([&] { return Count(prefix) >= count; }, milliseconds);
-    }
-
-    // Once this returns true, every message posted to the program before the
-    // call has been handled: a marker key posted behind them has arrived.
-    bool Settle() const {
-        const int before = Count("key-down 87");
-        PostMessageA(m_main, WM_KEYDOWN, VkBarrier, 0);
-        return WaitFor("key-down 87", before + 1, 10000);
-    }
-
-private:
-    std::string m_record;
-    PROCESS_INFORMATION m_process{};
-    HWND m_main = nullptr;
-};
-
-// The ProntoEdit stand-in (tests/prontoedit/README.md).
-class StandIn : public RecordingProgram {
-public:
-    explicit StandIn(std::vector<std::string> options = {}, POINT position = {40, 40})
-        : RecordingProgram(Placement().standIn, WithLifetime(std::move(options), position),
-                           "ProntoEditStandIn", "area ") {
-        const std::string area = Steps().empty() ? "" : Steps().front();
-        std::sscanf(area.c_str(), "area %ld %ld %ld %ld", &m_area.left, &m_area.top, &m_area.right,
-                    &m_area.bottom);
-    }
-
-    POINT AreaCenter() const {
-        return {(m_area.left + m_area.right) / 2, (m_area.top + m_area.bottom) / 2};
-    }
-
-    // "dblclk area X Y" for a double-click at the screen point, as the stand-in
-    // records it: in the area's client coordinates.
-    std::string AreaDoubleClick(POINT point) const {
-        HWND area = WindowFromPoint(point);
-        ScreenToClient(area, &point);
-        return "dblclk area " + std::to_string(point.x) + " " + std::to_string(point.y);
-    }
-
-    // The steps after the start, without key-downs.
-    std::vector<std::string> Placed() const {
-        std::vector<std::string> steps = Steps();
-        if (!steps.empty() && steps.front().starts_with("area ")) steps.erase(steps.begin());
-        return steps;
-    }
-
-private:
-    static std::vector<std::string> WithLifetime(std::vector<std::string> options, POINT at) {
-        options.insert(options.end(), {"--lifetime", "120", "--position", std::to_string(at.x),
-                                       std::to_string(at.y)});
-        return options;
-    }
-
-    RECT m_area{};
-};
-
-// Another program's window, 300 x 200 pixels at `position`.
-class OtherProgram : public RecordingProgram {
-public:
-    explicit OtherProgram(POINT position)
-        : RecordingProgram(Placement().otherProgram,
-                           {std::to_string(position.x), std::to_string(position.y)},
-                           "LumitelTestOtherProgram", "shown") {}
-};
-
-// Everything a full placement makes the stand-in record, in order, from the
-// double-click: `codes` stored, `deletes` clicks on "Delete", the last of
-// which disables it when `disables`.
-std::vector<std::string> FullPlacement(const std::string& doubleClick, int codes, int deletes,
-                                       bool disables, const std::string& code) {
-    std::vector<std::string> steps = {doubleClick, "properties-open " + std::to_string(codes)};
-    for (int click = 1; click <= deletes; ++click) {
-        steps.push_back("delete-click " + std::to_string(click));
-    }
-    if (disables) steps.push_back("delete-disabled");
-    steps.insert(steps.end(),
-                 {"set-ir", "add-ir-open", "click-1004", "define-open", "define-ok", "click-1005",
-                  "paste " + Hex(code), "add-ir-ok " + Hex(code), "properties-ok"});
-    return steps;
-}
-
-// The steps up to and including the first that begins with `last`.
-std::vector<std::string> UpTo(std::vector<std::string> steps, const std::string& last) {
-    auto end = std::find_if(steps.begin(), steps.end(),
-                            [&](const std::string& step) { return step.starts_with(last); });
-    if (end != steps.end()) steps.erase(end + 1, steps.end());
-    return steps;
-}
-
-// ------------------------------------------------------------ message boxes
-
-struct MessageBoxSeen {
-    HWND window = nullptr;
-    std::string caption;
-    std::string text;
-    std::string icon;  // error, information, warning, question, none, unknown
-    bool topmost = false;
-    std::vector<int> buttons;  // ids of its push buttons
-    bool ownerDisabled = false;
-};
-
-struct BoxSearch {
-    HWND owner;
-    HWND found;
-};
-
-BOOL CALLBACK FindBoxOf(HWND window, LPARAM lParam) {
-    auto* search = reinterpret_cast<BoxSearch*>(lParam);
-    if (GetWindow(window, GW_OWNER) != search->owner || ClassOf(window) != "#32770" ||
-        !IsWindowVisible(window) || GetDlgItem(window, MessageBoxText) == nullptr) {
-        return TRUE;
-    }
-    search->found = window;
-    return FALSE;
-}
-
-// The message box that `owner` owns, shown; null without one.
-HWND FindMessageBox(HWND owner) {
-    BoxSearch search{owner, nullptr};
-    EnumWindows(&FindBoxOf, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-std::vector<COLORREF> Pixels(HDC source, int x, int y, int width, int height) {
-    HDC memory = CreateCompatibleDC(source);
-    HBITMAP bitmap = CreateCompatibleBitmap(source, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, source, x, y, SRCCOPY);
-    std::vector<COLORREF> pixels;
-    for (int row = 0; row < height; ++row) {
-        for (int column = 0; column < width; ++column) {
-            pixels.push_back(GetPixel(memory, column, row));
-        }
-    }
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    return pixels;
-}
-
-// An icon as a static control of a dialog paints it.
-std::vector<COLORREF> Rendered(HICON icon, int width, int height) {
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    RECT all{0, 0, width, height};
-    FillRect(memory, &all, GetSysColorBrush(COLOR_3DFACE));
-    DrawIconEx(memory, 0, 0, icon, width, height, 0, nullptr, DI_NORMAL);
-    std::vector<COLORREF> pixels = Pixels(memory, 0, 0, width, height);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
-BOOL CALLBACK FindIconStatic(HWND child, LPARAM lParam) {
-    if (ClassOf(child) == "Static" && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-        *reinterpret_cast<HWND*>(lParam) = child;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// Which system icon the box shows. Its icon handle belongs to the other
-// process, so the icon is told by its pixels on the screen.
-std::string IconOf(HWND box) {
-    HWND icon = nullptr;
-    EnumChildWindows(box, &FindIconStatic, reinterpret_cast<LPARAM>(&icon));
-    if (icon == nullptr || !IsWindowVisible(icon)) return "none";
-    RECT place;
-    GetWindowRect(icon, &place);
-    const int width = place.right - place.left, height = place.bottom - place.top;
-    struct Known {
-        LPCSTR id;
-        const char* name;
-    };
-    const Known known[] = {{IDI_HAND, "error"},
-                           {IDI_ASTERISK, "information"},
-                           {IDI_EXCLAMATION, "warning"},
-                           {IDI_QUESTION, "question"}};
-    std::string name = "unknown";
-    // Until the box has painted itself.
-    WaitUntil(
-        [&] {
-            HDC screen = GetDC(nullptr);
-            const std::vector<COLORREF> shown =
-                Pixels(screen, place.left, place.top, width, height);
-            ReleaseDC(nullptr, screen);
-            for (const Known& candidate : known) {
-                if (shown == Rendered(LoadIconA(nullptr, candidate.id), width, height)) {
-                    name = candidate.name;
-                    return true;
-                }
-            }
-            return false;
-        },
-        3000);
-    return name;
-}
-
-BOOL CALLBACK CollectButton(HWND child, LPARAM lParam) {
-    if (ClassOf(child) == "Button") {
-        reinterpret_cast<std::vector<int>*>(lParam)->push_back(GetDlgCtrlID(child));
-    }
-    return TRUE;
-}
-
-// Line ends as one "\n": a message box's text gives them back as "\r\r\n".
-std::string Normalised(const std::string& text) {
-    std::string lines;
-    for (char c : text) {
-        if (c != '\r') lines += c;
-    }
-    return lines;
-}
-
-std::optional<MessageBoxSeen> WaitForMessageBox(HWND owner, DWORD milliseconds) {
-    HWND box = nullptr;
-    if (!WaitUntil([&] { return (box = FindMessageBox(owner)) != nullptr; }, milliseconds)) {
-        return std::nullopt;
-    }
-    MessageBoxSeen seen;
-    seen.window = box;
-    seen.caption = WindowText(box);
-    seen.text = Normalised(WindowText(GetDlgItem(box, MessageBoxText)));
-    seen.topmost = (GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-    EnumChildWindows(box, &CollectButton, reinterpret_cast<LPARAM>(&seen.buttons));
-    seen.ownerDisabled = !IsWindowEnabled(owner);
-    seen.icon = IconOf(box);
-    return seen;
-}
-
-void CloseMessageBox(HWND box) {
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
-}
-
-// The box that ends every run: MB_OK, system-modal, owned by the main dialog
-// and captioned with the application title.
-void ExpectOutcome(const MessageBoxSeen& box, const std::string& text, const std::string& icon) {
-    EXPECT_EQ(box.text, text);
-    EXPECT_EQ(box.caption, ApplicationTitle);
-    EXPECT_EQ(box.icon, icon);
-    EXPECT_TRUE(box.topmost) << "MB_SYSTEMMODAL";
-    EXPECT_EQ(box.buttons, std::vector<int>{IDOK}) << "MB_OK";
-    EXPECT_TRUE(box.ownerDisabled) << "owned by the main dialog";
-}
-
-// ------------------------------------------------------------ the user's side
-
-// `placement`: the keys of a [Placement] section in LUMITEL.INI; none:
-// no settings file.
-LumitelSession StartLumitel(const std::string& placement = "") {
-    StartOptions options;
-    options.keyLibrary = Placement().keyLibrary;
-    if (!placement.empty()) options.settings = "[Placement]\r\n" + placement + "\r\n";
-    return LumitelSession(options);
-}
-
-constexpr char Fixed[] = "Pacing=fixed";
-
-// Asks the dialog every 50 ms, from a thread of its own, and keeps the
-// longest wait for an answer.
-class AnswerWatch {
-public:
-    explicit AnswerWatch(HWND dialog)
-        : m_thread([this, dialog] {
-              while (!m_stop) {
-                  const double asked = NowMs();
-                  DWORD_PTR result = 0;
-                  if (!SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) {
-                      m_unanswered = true;
-                  }
-                  const double waited = NowMs() - asked;
-                  if (waited > m_longest) m_longest = waited;
-                  ++m_asked;
-                  Sleep(50);
-              }
-          }) {}
-    ~AnswerWatch() { Stop(); }
-    AnswerWatch(const AnswerWatch&) = delete;
-    AnswerWatch& operator=(const AnswerWatch&) = delete;
-
-    void Stop() {
-        m_stop = true;
-        if (m_thread.joinable()) m_thread.join();
-    }
-    double LongestMs() const { return m_longest; }
-    int Asked() const { return m_asked; }
-    bool Unanswered() const { return m_unanswered; }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::atomic<double> m_longest{0};
-    std::atomic<int> m_asked{0};
-    std::atomic<bool> m_unanswered{false};
-    std::thread m_thread;
-};
-
-// Types the inputs, presses a generate button; the code box's text.
-std::string MakeCode(const LumitelSession& lumitel, const std::string& address, std::uint32_t type,
-                     const std::string& value, int button, bool repetition = false) {
-    lumitel.SetText(1000, address);
-    lumitel.PickType(type);
-    lumitel.SetText(1002, value);
-    if (repetition) lumitel.Click(Repetition);
-    lumitel.Click(button);
-    const std::string code = lumitel.Text(CodeBox);
-    EXPECT_FALSE(code.empty());
-    return code;
-}
-
-// The pointer to `point`, the keyboard focus to the top-level window
-// `focus` (where the user works), and F5, as the user presses it.
-bool PressF5(POINT point, HWND focus) {
-    const std::uintptr_t xWindow = XWindowOf(focus);
-    if (xWindow == 0) return false;
-    return RunUnixCommand("xdotool mousemove " + std::to_string(point.x) + " " +
-                          std::to_string(point.y) + " windowfocus --sync " +
-                          std::to_string(xWindow) + " key F5");
-}
-
-// One placement over the stand-in's button area: F5, and the box that ends
-// the run. Waits for the box, however long the run takes.
-std::optional<MessageBoxSeen> PlaceOverArea(const LumitelSession& lumitel, const StandIn& standIn,
-                                            DWORD milliseconds = 15000) {
-    const int keys = standIn.Count("key-down 74");
-    if (!PressF5(standIn.AreaCenter(), standIn.Main())) return std::nullopt;
-    EXPECT_TRUE(standIn.WaitFor("key-down 74", keys + 1)) << "F5 did not reach the stand-in";
-    return WaitForMessageBox(lumitel.Dialog(), milliseconds);
-}
-
-// CR LF and every byte above 0x7F, as a user may leave in the code box.
-std::string EditedCode() {
-    std::string text = "0000 006D 0002 0000 0026 0026 0026 03dc \r\n";
-    for (int byte = 0x80; byte <= 0xFF; ++byte) text += static_cast<char>(byte);
-    return text + "\r\n\xB0 end ";
-}
 
 // ------------------------------------------------------------ success
 
@@ -539,7 +44,7 @@ TEST_P(Success, CodeSetByteForByte) {
     StandIn standIn(c.options);
     std::string code;
     if (c.button != 0) {
-        code = MakeCode(lumitel, "1/2/3", 0x5001, "20,5", c.button, c.repetition);
+        code = MakeCode(lumitel, Temperature, c.button, c.repetition);
     } else {
         lumitel.SetText(CodeBox, EditedCode());
         code = lumitel.Text(CodeBox);
@@ -554,12 +59,7 @@ TEST_P(Success, CodeSetByteForByte) {
     watch.Stop();
     // Also through the pauses of Pacing=fixed.
     EXPECT_LE(watch.LongestMs(), 250) << "the dialog answered late";
-    ExpectOutcome(*box, "Code set!", "information");
-    // The paste may come late (the clipboard asks our process), never lost.
-    ASSERT_TRUE(standIn.WaitFor("properties-ok"));
-    ASSERT_TRUE(standIn.Settle());
-    EXPECT_EQ(standIn.Placed(), FullPlacement(standIn.AreaDoubleClick(standIn.AreaCenter()),
-                                              c.codes, c.deletes, c.disables, code));
+    ASSERT_NO_FATAL_FAILURE(ExpectCodeSet(*box, standIn, c.codes, c.deletes, c.disables, code));
     EXPECT_EQ(standIn.Count("delete-click"), c.deletes);
     EXPECT_EQ(standIn.Count("delete-while-disabled"), 0);
     if (std::string(c.settings) == Fixed) {
@@ -601,14 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Placement, AddIrThreeSecondsLateIsStillFound) {
     LumitelSession lumitel = StartLumitel();
     StandIn standIn({"--add-ir-delay", "3000"});
-    const std::string code = MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    const std::string code = MakeCode(lumitel, Temperature, GenerateStandard);
     const std::optional<MessageBoxSeen> box = PlaceOverArea(lumitel, standIn);
     ASSERT_TRUE(box);
-    ExpectOutcome(*box, "Code set!", "information");
-    ASSERT_TRUE(standIn.WaitFor("properties-ok"));
-    ASSERT_TRUE(standIn.Settle());
-    EXPECT_EQ(standIn.Placed(),
-              FullPlacement(standIn.AreaDoubleClick(standIn.AreaCenter()), 2, 2, true, code));
+    ASSERT_NO_FATAL_FAILURE(ExpectCodeSet(*box, standIn, 2, 2, true, code));
     // Found by the search after it opened: at most one poll later.
     const long long found = standIn.TimeOf("click-1004") - standIn.TimeOf("set-ir");
     EXPECT_GE(found, 3000);
@@ -634,7 +130,7 @@ TEST_P(Failure, EndsWithItsMessageAndGoesNoFurther) {
     // A part missing for good: a short wait for it is enough.
     LumitelSession lumitel = StartLumitel("Deadline=1000");
     StandIn standIn(c.options);
-    const std::string code = MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    const std::string code = MakeCode(lumitel, Temperature, GenerateStandard);
     const std::optional<MessageBoxSeen> box = PlaceOverArea(lumitel, standIn);
     ASSERT_TRUE(box) << "no message box";
     ExpectOutcome(*box, c.message, "error");
@@ -647,50 +143,61 @@ TEST_P(Failure, EndsWithItsMessageAndGoesNoFurther) {
 
 INSTANTIATE_TEST_SUITE_P(
     Placement, Failure,
-    testing::Values(
-        FailureCase{
-            "NoPage", {"--no-page"}, "No Property Add Window available!", "properties-open"},
-        FailureCase{"NoSetIr", {"--no-set-ir"}, "No 'Set IR' button available!", "properties-open"},
-        FailureCase{
-            "NoDelete", {"--no-delete"}, "No 'Delete' button available!", "properties-open"},
-        // Case-sensitive: these words in other letter case are no "Button Properties".
-        FailureCase{"TitleInOtherLetterCase",
-                    {"--properties-title", "Key 3 - button properties"},
-                    "No Property Window available!",
-                    "properties-open"},
-        // Read up to the 255th character: the words end at the 256th.
-        FailureCase{"TitleBeyond255Characters",
-                    {"--properties-title", std::string(239, '-') + "Button Properties"},
-                    "No Property Window available!",
-                    "properties-open"},
-        // Checked before the "Delete" clicks: the run could not close the window.
-        FailureCase{"NoPropertiesOk",
-                    {"--no-properties-ok"},
-                    "No 'OK' button in 'Button Properties' available!",
-                    "properties-open"},
-        FailureCase{"No1004",
-                    {"--no-1004"},
-                    "No 'RC5/6' control (1004) in 'Add IR' available!",
-                    "add-ir-open"},
-        FailureCase{
-            "No1005", {"--no-1005"}, "No control 1005 in 'Add IR' available!", "add-ir-open"},
-        FailureCase{
-            "No1276", {"--no-1276"}, "No code field (1276) in 'Add IR' available!", "add-ir-open"},
-        FailureCase{"NoAddIrOk",
-                    {"--no-add-ir-ok"},
-                    "No 'OK' button in 'Add IR' available!",
-                    "add-ir-open"},
-        FailureCase{"NoDefineOk",
-                    {"--no-define-ok"},
-                    "No 'OK' button in 'Define RC5/6 Code' available!",
-                    "define-open"},
-        // The bound: 50 clicks, and no "Set IR" after them.
-        FailureCase{"DeleteStaysEnabled",
-                    {"--delete-stays-enabled"},
-                    "The 'Delete' button is still enabled after 50 clicks!",
-                    "delete-click 50",
-                    50,
-                    false}),
+    testing::Values(FailureCase{.name = "NoPage",
+                                .options = {"--no-page"},
+                                .message = "No Property Add Window available!",
+                                .lastStep = "properties-open"},
+                    FailureCase{.name = "NoSetIr",
+                                .options = {"--no-set-ir"},
+                                .message = "No 'Set IR' button available!",
+                                .lastStep = "properties-open"},
+                    FailureCase{.name = "NoDelete",
+                                .options = {"--no-delete"},
+                                .message = "No 'Delete' button available!",
+                                .lastStep = "properties-open"},
+                    // Case-sensitive: these words in other letter case are no "Button Properties".
+                    FailureCase{.name = "TitleInOtherLetterCase",
+                                .options = {"--properties-title", "Key 3 - button properties"},
+                                .message = "No Property Window available!",
+                                .lastStep = "properties-open"},
+                    // Read up to the 255th character: the words end at the 256th.
+                    FailureCase{.name = "TitleBeyond255Characters",
+                                .options = {"--properties-title",
+                                            std::string(239, '-') + "Button Properties"},
+                                .message = "No Property Window available!",
+                                .lastStep = "properties-open"},
+                    // Checked before the "Delete" clicks: the run could not close the window.
+                    FailureCase{.name = "NoPropertiesOk",
+                                .options = {"--no-properties-ok"},
+                                .message = "No 'OK' button in 'Button Properties' available!",
+                                .lastStep = "properties-open"},
+                    FailureCase{.name = "No1004",
+                                .options = {"--no-1004"},
+                                .message = "No 'RC5/6' control (1004) in 'Add IR' available!",
+                                .lastStep = "add-ir-open"},
+                    FailureCase{.name = "No1005",
+                                .options = {"--no-1005"},
+                                .message = "No control 1005 in 'Add IR' available!",
+                                .lastStep = "add-ir-open"},
+                    FailureCase{.name = "No1276",
+                                .options = {"--no-1276"},
+                                .message = "No code field (1276) in 'Add IR' available!",
+                                .lastStep = "add-ir-open"},
+                    FailureCase{.name = "NoAddIrOk",
+                                .options = {"--no-add-ir-ok"},
+                                .message = "No 'OK' button in 'Add IR' available!",
+                                .lastStep = "add-ir-open"},
+                    FailureCase{.name = "NoDefineOk",
+                                .options = {"--no-define-ok"},
+                                .message = "No 'OK' button in 'Define RC5/6 Code' available!",
+                                .lastStep = "define-open"},
+                    // The bound: 50 clicks, and no "Set IR" after them.
+                    FailureCase{.name = "DeleteStaysEnabled",
+                                .options = {"--delete-stays-enabled"},
+                                .message = "The 'Delete' button is still enabled after 50 clicks!",
+                                .lastStep = "delete-click 50",
+                                .deletes = 50,
+                                .disables = false}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 // A dialog that never opens: 11 searches, 10 pauses of 500 ms after the
@@ -708,7 +215,7 @@ TEST_P(Never, EndsAfterFiveSeconds) {
     const NeverCase& c = GetParam();
     LumitelSession lumitel = StartLumitel();
     StandIn standIn({c.option});
-    const std::string code = MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    const std::string code = MakeCode(lumitel, Temperature, GenerateStandard);
     ASSERT_TRUE(PressF5(standIn.AreaCenter(), standIn.Main()));
     ASSERT_TRUE(standIn.WaitFor(c.click));
     const double clicked = NowMs();
@@ -728,9 +235,14 @@ TEST_P(Never, EndsAfterFiveSeconds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Placement, Never,
-    testing::Values(NeverCase{"AddIr", "--add-ir-never", "set-ir", "No 'Add IR' button available!"},
-                    NeverCase{"Define", "--define-never", "click-1004",
-                              "No 'Define RC5/6' button available!"}),
+    testing::Values(NeverCase{.name = "AddIr",
+                              .option = "--add-ir-never",
+                              .click = "set-ir",
+                              .message = "No 'Add IR' button available!"},
+                    NeverCase{.name = "Define",
+                              .option = "--define-never",
+                              .click = "click-1004",
+                              .message = "No 'Define RC5/6' button available!"}),
     [](const testing::TestParamInfo<NeverCase>& info) { return info.param.name; });
 
 TEST(Placement, EmptyCodeBoxTouchesNothing) {
@@ -754,7 +266,7 @@ TEST(Placement, F5DuringARunAndItsMessageBoxIsDropped) {
     LumitelSession lumitel = StartLumitel("Deadline=3000");
     // Slow enough for a second F5 during the run.
     StandIn standIn({"--properties-delay", "1500"});
-    const std::string code = MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    const std::string code = MakeCode(lumitel, Temperature, GenerateStandard);
     ASSERT_TRUE(PressF5(standIn.AreaCenter(), standIn.Main()));
     ASSERT_TRUE(standIn.WaitFor("dblclk area"));
 
@@ -806,7 +318,7 @@ TEST_P(AnotherProgram, GetsTheDoubleClickAndNoPropertyWindowIsFound) {
     LumitelSession lumitel = StartLumitel("Deadline=1500");
     // Left of the main dialog, which the screen centres.
     OtherProgram other({40, 560});
-    MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    MakeCode(lumitel, Temperature, GenerateStandard);
     RECT window, client;
     GetWindowRect(other.Main(), &window);
     GetClientRect(other.Main(), &client);
@@ -840,8 +352,8 @@ TEST_P(AnotherProgram, GetsTheDoubleClickAndNoPropertyWindowIsFound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Placement, AnotherProgram,
-                         testing::Values(OtherCase{"ClientArea", false},
-                                         OtherCase{"TitleBar", true}),
+                         testing::Values(OtherCase{.name = "ClientArea", .titleBar = false},
+                                         OtherCase{.name = "TitleBar", .titleBar = true}),
                          [](const testing::TestParamInfo<OtherCase>& info) {
                              return info.param.name;
                          });
@@ -855,16 +367,12 @@ TEST(Placement, SlowEditorIsWaitedForAndTheDialogKeepsAnswering) {
     StandIn standIn({"--properties-delay", "1200", "--children-delay", "300", "--delete-delay",
                      "300", "--add-ir-delay", "1200", "--define-delay", "600", "--paste-delay",
                      "600"});
-    const std::string code = MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    const std::string code = MakeCode(lumitel, Temperature, GenerateStandard);
     AnswerWatch watch(lumitel.Dialog());
     const std::optional<MessageBoxSeen> box = PlaceOverArea(lumitel, standIn);
     watch.Stop();
     ASSERT_TRUE(box);
-    ExpectOutcome(*box, "Code set!", "information");
-    ASSERT_TRUE(standIn.WaitFor("properties-ok"));
-    ASSERT_TRUE(standIn.Settle());
-    EXPECT_EQ(standIn.Placed(),
-              FullPlacement(standIn.AreaDoubleClick(standIn.AreaCenter()), 2, 2, true, code));
+    ASSERT_NO_FATAL_FAILURE(ExpectCodeSet(*box, standIn, 2, 2, true, code));
     EXPECT_EQ(standIn.Count("delete-while-disabled"), 0);
     EXPECT_GT(watch.Asked(), 40) << "asked every 50 ms through a run of several seconds";
     EXPECT_FALSE(watch.Unanswered());
@@ -891,7 +399,7 @@ TEST_P(TooSlow, EndsWithThatStepsTextAndPostsNothingMore) {
     constexpr int Delay = 1500;
     LumitelSession lumitel = StartLumitel("Deadline=600");
     StandIn standIn({c.option, std::to_string(Delay)});
-    const std::string code = MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    const std::string code = MakeCode(lumitel, Temperature, GenerateStandard);
     const std::optional<MessageBoxSeen> box = PlaceOverArea(lumitel, standIn);
     ASSERT_TRUE(box);
     ExpectOutcome(*box, c.message, "error");
@@ -909,34 +417,37 @@ TEST_P(TooSlow, EndsWithThatStepsTextAndPostsNothingMore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Placement, TooSlow,
-    testing::Values(
-        TooSlowCase{"Properties",
-                    "--properties-delay",
-                    "No Property Window available!",
-                    "dblclk",
-                    {"properties-open 2"}},
-        TooSlowCase{"PropertiesChildren",
-                    "--children-delay",
-                    "No Property Add Window available!",
-                    "properties-open",
-                    {}},
-        TooSlowCase{"Delete",
-                    "--delete-delay",
-                    "ProntoEdit did not take the 'Delete' click in time!",
-                    "dblclk",
-                    {"properties-open 2", "delete-click 1"}},
-        TooSlowCase{
-            "AddIr", "--add-ir-delay", "No 'Add IR' button available!", "set-ir", {"add-ir-open"}},
-        TooSlowCase{"Define",
-                    "--define-delay",
-                    "No 'Define RC5/6' button available!",
-                    "click-1004",
-                    {"define-open"}},
-        TooSlowCase{"Paste",
-                    "--paste-delay",
-                    "The code did not arrive in the code field (1276) of 'Add IR'!",
-                    "click-1005",
-                    {"paste"}}),
+    testing::Values(TooSlowCase{.name = "Properties",
+                                .option = "--properties-delay",
+                                .message = "No Property Window available!",
+                                .lastStep = "dblclk",
+                                .lateSteps = {"properties-open 2"}},
+                    TooSlowCase{.name = "PropertiesChildren",
+                                .option = "--children-delay",
+                                .message = "No Property Add Window available!",
+                                .lastStep = "properties-open",
+                                .lateSteps = {}},
+                    TooSlowCase{.name = "Delete",
+                                .option = "--delete-delay",
+                                .message = "ProntoEdit did not take the 'Delete' click in time!",
+                                .lastStep = "dblclk",
+                                .lateSteps = {"properties-open 2", "delete-click 1"}},
+                    TooSlowCase{.name = "AddIr",
+                                .option = "--add-ir-delay",
+                                .message = "No 'Add IR' button available!",
+                                .lastStep = "set-ir",
+                                .lateSteps = {"add-ir-open"}},
+                    TooSlowCase{.name = "Define",
+                                .option = "--define-delay",
+                                .message = "No 'Define RC5/6' button available!",
+                                .lastStep = "click-1004",
+                                .lateSteps = {"define-open"}},
+                    TooSlowCase{
+                        .name = "Paste",
+                        .option = "--paste-delay",
+                        .message = "The code did not arrive in the code field (1276) of 'Add IR'!",
+                        .lastStep = "click-1005",
+                        .lateSteps = {"paste"}}),
     [](const testing::TestParamInfo<TooSlowCase>& info) { return info.param.name; });
 
 // ------------------------------------------------------------ closing, and Lumitel itself
@@ -951,14 +462,14 @@ class CloseDuringARun : public testing::TestWithParam<CloseCase> {};
 TEST_P(CloseDuringARun, EndsTheRunAndTheProgram) {
     LumitelSession lumitel = StartLumitel();
     StandIn standIn({"--properties-delay", "1500"});
-    MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    MakeCode(lumitel, Temperature, GenerateStandard);
     ASSERT_TRUE(PressF5(standIn.AreaCenter(), standIn.Main()));
     ASSERT_TRUE(standIn.WaitFor("dblclk area"));
     const std::uintptr_t xWindow = XWindowOf(lumitel.Dialog());
     ASSERT_NE(xWindow, 0u);
     if (GetParam().closeButton) {
         RECT button;
-        GetWindowRect(lumitel.Item(1007), &button);
+        GetWindowRect(lumitel.Item(CloseButton), &button);
         ASSERT_TRUE(RunUnixCommand("xdotool mousemove " +
                                    std::to_string((button.left + button.right) / 2) + " " +
                                    std::to_string((button.top + button.bottom) / 2) + " click 1"));
@@ -977,7 +488,8 @@ TEST_P(CloseDuringARun, EndsTheRunAndTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Placement, CloseDuringARun,
-                         testing::Values(CloseCase{"CloseButton", true}, CloseCase{"AltF4", false}),
+                         testing::Values(CloseCase{.name = "CloseButton", .closeButton = true},
+                                         CloseCase{.name = "AltF4", .closeButton = false}),
                          [](const testing::TestParamInfo<CloseCase>& info) {
                              return info.param.name;
                          });
@@ -986,9 +498,9 @@ INSTANTIATE_TEST_SUITE_P(Placement, CloseDuringARun,
 // stays, over Close the program stays.
 TEST(Placement, OverLumitelItselfIsRefused) {
     LumitelSession lumitel = StartLumitel();
-    const std::string code = MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
-    const std::string summary = lumitel.Text(1004);
-    for (int button : {GenerateNg, 1007}) {
+    const std::string code = MakeCode(lumitel, Temperature, GenerateStandard);
+    const std::string summary = lumitel.Text(Summary);
+    for (int button : {GenerateNg, CloseButton}) {
         SCOPED_TRACE(button);
         RECT place;
         GetWindowRect(lumitel.Item(button), &place);
@@ -1004,7 +516,7 @@ TEST(Placement, OverLumitelItselfIsRefused) {
         Sleep(200);
         EXPECT_TRUE(lumitel.Running());
         EXPECT_EQ(lumitel.Text(CodeBox), code);
-        EXPECT_EQ(lumitel.Text(1004), summary);
+        EXPECT_EQ(lumitel.Text(Summary), summary);
     }
 }
 
@@ -1013,7 +525,7 @@ TEST(Placement, OverLumitelItselfIsRefused) {
 TEST(Placement, ClipboardThatCannotBeFilledTouchesNothing) {
     LumitelSession lumitel = StartLumitel("Deadline=600");
     StandIn standIn;
-    MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    MakeCode(lumitel, Temperature, GenerateStandard);
     ASSERT_TRUE(SetClipboardText("what the clipboard held before"));
     ASSERT_TRUE(OpenClipboard(nullptr));
     const std::optional<MessageBoxSeen> box = PlaceOverArea(lumitel, standIn);
@@ -1060,7 +572,7 @@ TEST(Timing, SuccessfulRuns) {
                        "--paste-delay",      std::to_string(SlowPaste)};
         }
         StandIn standIn(options);
-        MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+        MakeCode(lumitel, Temperature, GenerateStandard);
         const POINT area = standIn.AreaCenter();
         ASSERT_TRUE(RunUnixCommand("xdotool mousemove " + std::to_string(area.x) + " " +
                                    std::to_string(area.y)));
@@ -1121,7 +633,7 @@ TEST(Screenshot, AfterAPlacement) {
     LumitelSession lumitel = StartLumitel();
     // Beside the main dialog, so that one picture holds both.
     StandIn standIn({"--ir-codes", "1"}, {60, 300});
-    MakeCode(lumitel, "1/2/3", 0x5001, "20,5", GenerateStandard);
+    MakeCode(lumitel, Temperature, GenerateStandard);
     const std::optional<MessageBoxSeen> box = PlaceOverArea(lumitel, standIn);
     ASSERT_TRUE(box);
     ASSERT_EQ(box->text, "Code set!");
@@ -1134,11 +646,7 @@ TEST(Screenshot, AfterAPlacement) {
     const RECT both{std::min(editor.left, dialog.left) - 10, std::min(editor.top, dialog.top) - 10,
                     std::max(editor.right, dialog.right) + 10,
                     std::max(editor.bottom, dialog.bottom) + 10};
-    const std::string geometry = std::to_string(both.right - both.left) + "x" +
-                                 std::to_string(both.bottom - both.top) + "+" +
-                                 std::to_string(both.left) + "+" + std::to_string(both.top);
-    EXPECT_TRUE(RunUnixCommand("import -window root -crop " + geometry + " +repage " +
-                               Placement().screenshot));
+    EXPECT_TRUE(SaveScreenshot(both, Placement().screenshot));
     CloseMessageBox(box->window);
 }
 
@@ -1146,20 +654,15 @@ TEST(Screenshot, AfterAPlacement) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        auto take = [&](const char* name, std::string& target) {
-            if (argument.rfind(name, 0) == 0) target = argument.substr(std::string(name).size());
-        };
-        take("--program=", Config().program);
-        take("--key-library=", Placement().keyLibrary);
-        take("--standin=", Placement().standIn);
-        take("--other-program=", Placement().otherProgram);
-        take("--screenshot=", Placement().screenshot);
-        std::string runs;
-        take("--timing-runs=", runs);
-        if (!runs.empty()) Placement().timingRuns = std::atoi(runs.c_str());
-    }
+    std::string runs;
+    ReadFlags(argc, argv,
+              {{"--program=", &Config().program},
+               {"--key-library=", &Placement().keyLibrary},
+               {"--standin=", &Placement().standIn},
+               {"--other-program=", &Placement().otherProgram},
+               {"--screenshot=", &Placement().screenshot},
+               {"--timing-runs=", &runs}});
+    if (!runs.empty()) Placement().timingRuns = std::atoi(runs.c_str());
     if (Config().program.empty() || Placement().keyLibrary.empty() || Placement().standIn.empty() ||
         Placement().otherProgram.empty()) {
         std::fprintf(stderr,
