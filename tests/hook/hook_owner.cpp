@@ -15,6 +15,7 @@
 #include <string>
 
 #include "hook/lumitel_key.h"
+#include "tests/common/test_window.h"
 #include "tests/hook/hook_test_report.h"
 
 namespace {
@@ -167,13 +168,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA controlClass{};
-    controlClass.lpfnWndProc = ControlProc;
-    controlClass.hInstance = instance;
-    controlClass.lpszClassName = "LumitelHookOwnerControl";
-    RegisterClassA(&controlClass);
-    HWND control = CreateWindowExA(0, controlClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+    const HINSTANCE instance = ThisProgram();
+    RegisterWindowClass("LumitelHookOwnerControl", ControlProc);
+    HWND control = CreateWindowExA(0, "LumitelHookOwnerControl", "", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                    nullptr, instance, nullptr);
     // The window the hook looks for, as the program's main dialog is.
     dialog = CreateWindowExA(0, WC_DIALOG, MainWindowCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU,

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "hook/lumitel_key.h"
+#include "tests/common/test_window.h"
 #include "tests/hook/hook_test_report.h"
 
 namespace {
@@ -57,30 +58,21 @@ int main(int argc, char** argv) {
     }
     ownerWindow = reinterpret_cast<HWND>(std::strtoull(argv[1], nullptr, 16));
 
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = RecorderProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = "LumitelKeyRecorder";
-    if (!RegisterClassA(&windowClass)) return 1;
+    if (!RegisterWindowClass("LumitelKeyRecorder", RecorderProc, 0,
+                             reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1))) {
+        return 1;
+    }
 
     // Away from where the owner's dialog appears.
-    HWND window =
-        CreateWindowExA(0, windowClass.lpszClassName, KeyRecorderCaption, WS_OVERLAPPEDWINDOW, 600,
-                        400, 400, 300, nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowExA(0, "LumitelKeyRecorder", KeyRecorderCaption, WS_OVERLAPPEDWINDOW,
+                                  600, 400, 400, 300, nullptr, nullptr, ThisProgram(), nullptr);
     if (!window) return 1;
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     SetFocus(window);
     Report(window, ReportKind::Ready);
 
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+    RunMessageLoop();
     DestroyWindow(window);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hook/lumitel_key.h"
+#include "tests/common/test_window.h"
 
 namespace {
 
@@ -143,42 +144,38 @@ void Collect(std::vector<MSG>& placeCodes) {
 class KeyboardProcTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        library = LoadLibraryA(libraryPath.c_str());
-        ASSERT_NE(library, nullptr) << libraryPath << ": error " << GetLastError();
+        m_library = LoadLibraryA(libraryPath.c_str());
+        ASSERT_NE(m_library, nullptr) << libraryPath << ": error " << GetLastError();
         keyboardProc = reinterpret_cast<HOOKPROC>(
-            reinterpret_cast<void*>(GetProcAddress(library, "LumitelKeyboardProc")));
+            reinterpret_cast<void*>(GetProcAddress(m_library, "LumitelKeyboardProc")));
         ASSERT_NE(keyboardProc, nullptr);
 
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "LumitelKeyProcTest";
-        RegisterClassA(&windowClass);
-        input = CreateWindowExA(0, windowClass.lpszClassName, "LumitelKey direct calls",
-                                WS_OVERLAPPEDWINDOW | WS_VISIBLE, 700, 500, 300, 200, nullptr,
-                                nullptr, windowClass.hInstance, nullptr);
-        ASSERT_NE(input, nullptr);
-        SetForegroundWindow(input);
-        SetFocus(input);
+        RegisterWindowClass("LumitelKeyProcTest", DefWindowProcA);
+        m_input = CreateWindowExA(0, "LumitelKeyProcTest", "LumitelKey direct calls",
+                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE, 700, 500, 300, 200, nullptr,
+                                  nullptr, ThisProgram(), nullptr);
+        ASSERT_NE(m_input, nullptr);
+        SetForegroundWindow(m_input);
+        SetFocus(m_input);
 
         DWORD thread = GetCurrentThreadId();
-        nextHook = SetWindowsHookExA(WH_KEYBOARD, NextHook, nullptr, thread);
-        callerHook = SetWindowsHookExA(WH_KEYBOARD, CallerHook, nullptr, thread);
-        ASSERT_NE(nextHook, nullptr);
-        ASSERT_NE(callerHook, nullptr);
+        m_nextHook = SetWindowsHookExA(WH_KEYBOARD, NextHook, nullptr, thread);
+        m_callerHook = SetWindowsHookExA(WH_KEYBOARD, CallerHook, nullptr, thread);
+        ASSERT_NE(m_nextHook, nullptr);
+        ASSERT_NE(m_callerHook, nullptr);
     }
 
     static void TearDownTestSuite() {
-        UnhookWindowsHookEx(callerHook);
-        UnhookWindowsHookEx(nextHook);
-        DestroyWindow(input);
-        FreeLibrary(library);
+        UnhookWindowsHookEx(m_callerHook);
+        UnhookWindowsHookEx(m_nextHook);
+        DestroyWindow(m_input);
+        FreeLibrary(m_library);
     }
 
     static HWND CreateDialogWindow(const char* caption, HWND parent = nullptr) {
         DWORD style = parent ? WS_CHILD : WS_POPUP | WS_CAPTION;
         return CreateWindowExA(0, WC_DIALOG, caption, style, 10, 10, 200, 80, parent, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
+                               ThisProgram(), nullptr);
     }
 
     // Makes one call of the procedure inside the chain and gathers every
@@ -226,7 +223,7 @@ protected:
             Outcome outcome = Run(call, modifiers, nextResult);
             ASSERT_TRUE(outcome.ran)
                 << "the carrier key did not reach this thread; foreground window "
-                << GetForegroundWindow() << ", ours " << input;
+                << GetForegroundWindow() << ", ours " << m_input;
 
             EXPECT_EQ(chainCall.result, nextResult);
             EXPECT_EQ(chainCall.nextCalls, 1);
@@ -244,10 +241,10 @@ protected:
         }
     }
 
-    static inline HMODULE library;
-    static inline HWND input;
-    static inline HHOOK nextHook;
-    static inline HHOOK callerHook;
+    static inline HMODULE m_library;
+    static inline HWND m_input;
+    static inline HHOOK m_nextHook;
+    static inline HHOOK m_callerHook;
 };
 
 TEST_F(KeyboardProcTest, PostsToTheMainDialogOnTheFirstKeyDownOfF5Only) {
@@ -271,18 +268,14 @@ TEST_F(KeyboardProcTest, FindsOnlyATopLevelDialogWithExactlyTheCaption) {
     std::string longer = caption + " ";
     std::string shorter = caption.substr(0, caption.size() - 1);
 
-    WNDCLASSA otherClass{};
-    otherClass.lpfnWndProc = DefWindowProcA;
-    otherClass.hInstance = GetModuleHandleA(nullptr);
-    otherClass.lpszClassName = "LumitelKeyProcTestOther";
-    RegisterClassA(&otherClass);
+    RegisterWindowClass("LumitelKeyProcTestOther", DefWindowProcA);
 
     std::vector<HWND> lookalikes = {
         CreateDialogWindow(longer.c_str()),
         CreateDialogWindow(shorter.c_str()),
-        CreateDialogWindow(MainWindowCaption, input),
-        CreateWindowExA(0, otherClass.lpszClassName, MainWindowCaption, WS_POPUP, 0, 0, 10, 10,
-                        nullptr, nullptr, otherClass.hInstance, nullptr),
+        CreateDialogWindow(MainWindowCaption, m_input),
+        CreateWindowExA(0, "LumitelKeyProcTestOther", MainWindowCaption, WS_POPUP, 0, 0, 10, 10,
+                        nullptr, nullptr, ThisProgram(), nullptr),
     };
     for (HWND window : lookalikes) ASSERT_NE(window, nullptr);
 
@@ -329,49 +322,51 @@ TEST(KeyboardLibraryTest, ExportsEachNameAtItsOrdinalAndNothingElse) {
     FreeLibrary(library);
 }
 
-TEST(KeyboardRegistrationTest, UnregisterReturnsNonZeroOnlyForAHeldHook) {
-    HMODULE library = LoadLibraryA(libraryPath.c_str());
-    ASSERT_NE(library, nullptr);
-    auto registerHook = reinterpret_cast<LumitelKeyboardRegisterFunction>(
-        reinterpret_cast<void*>(GetProcAddress(library, "LumitelKeyboardRegister")));
-    auto unregisterHook = reinterpret_cast<LumitelKeyboardUnregisterFunction>(
-        reinterpret_cast<void*>(GetProcAddress(library, "LumitelKeyboardUnregister")));
-    ASSERT_NE(registerHook, nullptr);
-    ASSERT_NE(unregisterHook, nullptr);
+// The library loaded, with its two registration calls.
+class KeyboardRegistrationTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_library = LoadLibraryA(libraryPath.c_str());
+        ASSERT_NE(m_library, nullptr);
+        m_registerHook = reinterpret_cast<LumitelKeyboardRegisterFunction>(
+            reinterpret_cast<void*>(GetProcAddress(m_library, "LumitelKeyboardRegister")));
+        m_unregisterHook = reinterpret_cast<LumitelKeyboardUnregisterFunction>(
+            reinterpret_cast<void*>(GetProcAddress(m_library, "LumitelKeyboardUnregister")));
+        ASSERT_NE(m_registerHook, nullptr);
+        ASSERT_NE(m_unregisterHook, nullptr);
+    }
+    void TearDown() override {
+        if (m_library != nullptr) FreeLibrary(m_library);
+    }
 
-    EXPECT_EQ(unregisterHook(), 0) << "never registered";
+    HMODULE m_library = nullptr;
+    LumitelKeyboardRegisterFunction m_registerHook = nullptr;
+    LumitelKeyboardUnregisterFunction m_unregisterHook = nullptr;
+};
+
+TEST_F(KeyboardRegistrationTest, UnregisterReturnsNonZeroOnlyForAHeldHook) {
+    EXPECT_EQ(m_unregisterHook(), 0) << "never registered";
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        HHOOK hook = registerHook();
+        HHOOK hook = m_registerHook();
         ASSERT_NE(hook, nullptr);
-        EXPECT_NE(unregisterHook(), 0);
-        EXPECT_EQ(unregisterHook(), 0) << "already unregistered";
+        EXPECT_NE(m_unregisterHook(), 0);
+        EXPECT_EQ(m_unregisterHook(), 0) << "already unregistered";
         // The handle is gone: the hook was really removed.
         EXPECT_FALSE(UnhookWindowsHookEx(hook));
     }
-    FreeLibrary(library);
 }
 
-TEST(KeyboardRegistrationTest, RegisterWhileHeldReplacesTheHookAndLosesNoHandle) {
-    HMODULE library = LoadLibraryA(libraryPath.c_str());
-    ASSERT_NE(library, nullptr);
-    auto registerHook = reinterpret_cast<LumitelKeyboardRegisterFunction>(
-        reinterpret_cast<void*>(GetProcAddress(library, "LumitelKeyboardRegister")));
-    auto unregisterHook = reinterpret_cast<LumitelKeyboardUnregisterFunction>(
-        reinterpret_cast<void*>(GetProcAddress(library, "LumitelKeyboardUnregister")));
-    ASSERT_NE(registerHook, nullptr);
-    ASSERT_NE(unregisterHook, nullptr);
-
-    HHOOK first = registerHook();
+TEST_F(KeyboardRegistrationTest, RegisterWhileHeldReplacesTheHookAndLosesNoHandle) {
+    HHOOK first = m_registerHook();
     ASSERT_NE(first, nullptr);
-    HHOOK second = registerHook();
+    HHOOK second = m_registerHook();
     ASSERT_NE(second, nullptr);
     // The first hook was removed by the second call, not left behind.
     EXPECT_FALSE(UnhookWindowsHookEx(first));
-    EXPECT_NE(unregisterHook(), 0);
+    EXPECT_NE(m_unregisterHook(), 0);
     EXPECT_FALSE(UnhookWindowsHookEx(second)) << "the held hook was removed by unregistering";
-    EXPECT_EQ(unregisterHook(), 0);
-    FreeLibrary(library);
+    EXPECT_EQ(m_unregisterHook(), 0);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/hex.h"
+
 namespace {
 
 // The ids ProntoEdit is known by.
@@ -162,16 +164,6 @@ private:
     LARGE_INTEGER m_start{};
     LARGE_INTEGER m_frequency{};
 };
-
-std::string Hex(const std::string& bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char byte : bytes) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 15];
-    }
-    return hex;
-}
 
 std::string WindowText(HWND window) {
     std::string text(GetWindowTextLengthA(window) + 1, '\0');

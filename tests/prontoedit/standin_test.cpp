@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/hex.h"
+#include "tests/common/window_search.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -40,22 +43,6 @@ bool WaitUntil(Condition condition, int timeoutMs) {
         Pump(10);
     }
     return true;
-}
-
-std::string Hex(const std::string& bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char byte : bytes) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 15];
-    }
-    return hex;
-}
-
-std::string ClassOf(HWND window) {
-    char name[256] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
 }
 
 std::string TextOf(HWND window) {
