@@ -1,7 +1,8 @@
 #pragma once
 
 // The main dialog's control ids under the names the tests use, taken from
-// the program's own resource header so that they cannot drift from it.
+// the program's own resource header so that they cannot drift from it. The
+// header's other resource ids (IDD_, IDS_, IDI_) come with it.
 
 #include "app/res/resource.h"
 

@@ -69,10 +69,18 @@ TEST(StartUp, GaDualSetting) {
         const char* summary;
     };
     const Case cases[] = {
-        {"[Settings]\r\nGADual=1\r\n", "0/0", "GA: 00/0000 - Bits: 1 - Data: [0000]"},
-        {"[settings]\r\ngadual = 7\r\n", "0/0", "GA: 00/0000 - Bits: 1 - Data: [0000]"},
-        {"[Settings]\r\nGADual=abc\r\n", "0/0/0", "GA: 00/0/000 - Bits: 1 - Data: [0000]"},
-        {"[Other]\r\nGADual=1\r\n", "0/0/0", "GA: 00/0/000 - Bits: 1 - Data: [0000]"},
+        {.settings = "[Settings]\r\nGADual=1\r\n",
+         .address = "0/0",
+         .summary = "GA: 00/0000 - Bits: 1 - Data: [0000]"},
+        {.settings = "[settings]\r\ngadual = 7\r\n",
+         .address = "0/0",
+         .summary = "GA: 00/0000 - Bits: 1 - Data: [0000]"},
+        {.settings = "[Settings]\r\nGADual=abc\r\n",
+         .address = "0/0/0",
+         .summary = "GA: 00/0/000 - Bits: 1 - Data: [0000]"},
+        {.settings = "[Other]\r\nGADual=1\r\n",
+         .address = "0/0/0",
+         .summary = "GA: 00/0/000 - Bits: 1 - Data: [0000]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
@@ -271,12 +279,18 @@ TEST(Codes, VeryLongTexts) {
     const Case cases[] = {
         // Long runs of digits take Wine's edit control minutes to lay out, so
         // the digits come first and letters make up the length.
-        {"1/2/3" + std::string(99995, 'x'), 0x5001, "20,5" + std::string(99996, 'x'),
-         "GA: 01/2/003 - Bits: 16 - Data: [010C]"},
-        {std::string(100000, 'x'), 0x10001, std::string(100000, '-'),
-         "GA: 00/0/000 - Bits: 16 - Data: [0000]"},
-        {"3/" + std::string(99998, '/'), 0x0010, std::string(99999, ' ') + "1",
-         "GA: 03/0/000 - Bits: 1 - Data: [0001]"},
+        {.address = "1/2/3" + std::string(99995, 'x'),
+         .type = 0x5001,
+         .value = "20,5" + std::string(99996, 'x'),
+         .summary = "GA: 01/2/003 - Bits: 16 - Data: [010C]"},
+        {.address = std::string(100000, 'x'),
+         .type = 0x10001,
+         .value = std::string(100000, '-'),
+         .summary = "GA: 00/0/000 - Bits: 16 - Data: [0000]"},
+        {.address = "3/" + std::string(99998, '/'),
+         .type = 0x0010,
+         .value = std::string(99999, ' ') + "1",
+         .summary = "GA: 03/0/000 - Bits: 1 - Data: [0001]"},
     };
     for (const Case& c : cases) {
         lumitel.Generate(c.address, c.type, c.value, GenerateStandard);
@@ -361,13 +375,13 @@ TEST(Language, CopyAsMenuTexts) {
     ASSERT_NE(module, nullptr);
     const LANGID language = German() ? MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN)
                                      : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
-    HRSRC block =
-        FindResourceExA(module, MAKEINTRESOURCEA(6), MAKEINTRESOURCEA(401 / 16 + 1), language);
+    HRSRC block = FindResourceExA(module, MAKEINTRESOURCEA(6),
+                                  MAKEINTRESOURCEA(IDS_COPY_AS_PRONTO / 16 + 1), language);
     ASSERT_NE(block, nullptr);
     const auto* words = static_cast<const WCHAR*>(LockResource(LoadResource(module, block)));
     std::vector<std::wstring> texts;
-    for (UINT id = (401 / 16) * 16; id < 401 + 7; ++id) {
-        if (id >= 401) texts.emplace_back(words + 1, *words);
+    for (UINT id = (IDS_COPY_AS_PRONTO / 16) * 16; id <= IDS_COPY_AS_ESPHOME; ++id) {
+        if (id >= IDS_COPY_AS_PRONTO) texts.emplace_back(words + 1, *words);
         words += 1 + *words;
     }
     const std::vector<std::wstring> german = {L"Als Pronto-Code kopieren",

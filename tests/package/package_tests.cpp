@@ -327,7 +327,8 @@ DialogTemplate LoadTemplate(const std::string& program, WORD language) {
     HMODULE module =
         LoadLibraryExA(WindowsPathOf(program).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (module == nullptr) return dialog;
-    HRSRC found = FindResourceExW(module, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(102), language);
+    HRSRC found = FindResourceExW(module, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(IDD_LUMITEL_DIALOG),
+                                  language);
     if (found != nullptr) {
         DialogTemplateReader read(
             static_cast<const BYTE*>(LockResource(LoadResource(module, found))));
