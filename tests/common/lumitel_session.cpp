@@ -1,7 +1,10 @@
 #include "tests/common/lumitel_session.h"
 
+#include <tlhelp32.h>  // after windows.h, which it needs
+
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <stdexcept>
 
 #include "framework/wide_text.h"
@@ -67,6 +70,40 @@ std::string WindowTextUtf8(HWND window) {
         SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
     return Utf8FromWide(text);
+}
+
+namespace {
+
+// Calls `visit` with each module of a process until it returns false.
+void VisitModules(DWORD processId, const std::function<bool(const MODULEENTRY32W&)>& visit) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof module;
+    for (BOOL more = Module32FirstW(snapshot, &module); more && visit(module);
+         more = Module32NextW(snapshot, &module)) {
+    }
+    CloseHandle(snapshot);
+}
+
+}  // namespace
+
+std::vector<std::string> ModulesOf(DWORD processId) {
+    std::vector<std::string> paths;
+    VisitModules(processId, [&](const MODULEENTRY32W& module) {
+        paths.push_back(Utf8FromWide(module.szExePath));
+        return true;
+    });
+    return paths;
+}
+
+bool ModuleLoaded(DWORD processId, const std::wstring& name) {
+    bool found = false;
+    VisitModules(processId, [&](const MODULEENTRY32W& module) {
+        found = lstrcmpiW(module.szModule, name.c_str()) == 0;
+        return !found;
+    });
+    return found;
 }
 
 std::string FileContents(const std::string& path) {

@@ -47,6 +47,11 @@ std::size_t WideLength(const std::string& path);
 // The text of a window of another process through the wide call, in UTF-8.
 std::string WindowTextUtf8(HWND window);
 
+// The full paths of the modules a process has loaded, UTF-8.
+std::vector<std::string> ModulesOf(DWORD processId);
+// Whether a process has a module of that name loaded (letter case aside).
+bool ModuleLoaded(DWORD processId, const std::wstring& name);
+
 // All bytes of a file (UTF-8 path); empty when it is missing.
 std::string FileContents(const std::string& path);
 

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <tlhelp32.h>  // after windows.h, which it needs
-
 #include <string>
 #include <vector>
 
@@ -659,21 +657,6 @@ TEST(HtmlHelp, AnOldHelpFileBesideTheProgramTakesTheWinHelpRoute) {
 }
 
 // --------------------------------------------- folders with any letters
-
-// Whether a process has a module of that name loaded.
-bool ModuleLoaded(DWORD processId, const std::wstring& name) {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
-    if (snapshot == INVALID_HANDLE_VALUE) return false;
-    MODULEENTRY32W module{};
-    module.dwSize = sizeof module;
-    bool found = false;
-    for (BOOL more = Module32FirstW(snapshot, &module); more && !found;
-         more = Module32NextW(snapshot, &module)) {
-        found = lstrcmpiW(module.szModule, name.c_str()) == 0;
-    }
-    CloseHandle(snapshot);
-    return found;
-}
 
 struct FolderCase {
     const char* name;

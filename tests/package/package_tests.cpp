@@ -8,7 +8,6 @@
 // After windows.h:
 #include <shlobj.h>
 #include <shobjidl.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -52,19 +51,6 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-std::vector<std::string> ModulesOf(DWORD processId) {
-    std::vector<std::string> modules;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
-    if (snapshot == INVALID_HANDLE_VALUE) return modules;
-    MODULEENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Module32First(snapshot, &entry); more; more = Module32Next(snapshot, &entry)) {
-        modules.push_back(Lower(entry.szExePath));
-    }
-    CloseHandle(snapshot);
-    return modules;
-}
-
 bool Contains(const std::vector<std::string>& list, const std::string& item) {
     for (const std::string& entry : list) {
         if (entry == item) return true;
@@ -77,7 +63,8 @@ bool Contains(const std::vector<std::string>& list, const std::string& item) {
 TEST(Program, StartsWithItsLibraryAndTheVisualStyle) {
     LumitelSession lumitel({.inPlace = true});
     EXPECT_EQ(WindowText(lumitel.Dialog()), MainWindowCaption);
-    const std::vector<std::string> modules = ModulesOf(lumitel.ProcessId());
+    std::vector<std::string> modules = ModulesOf(lumitel.ProcessId());
+    for (std::string& module : modules) module = Lower(module);
     ASSERT_FALSE(modules.empty());
     EXPECT_TRUE(Contains(modules, Lower(lumitel.ProgramFolder() + "LumitelKey.dll")))
         << "LumitelKey.dll beside the program is not loaded";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/common/hex.h"
+#include "tests/common/test_window.h"
 #include "tests/common/window_search.h"
 
 namespace {
@@ -194,7 +195,7 @@ class ClipboardSource {
 public:
     explicit ClipboardSource(const std::string& text) {
         m_edit = CreateWindowExA(0, "EDIT", "", ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 100, 20,
-                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+                                 nullptr, nullptr, ThisProgram(), nullptr);
         SetWindowTextA(m_edit, text.c_str());
         SendMessageA(m_edit, EM_SETSEL, 0, -1);
         SendMessageA(m_edit, WM_COPY, 0, 0);
