@@ -7,7 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "pronto/burst_framing.h"
+#include "pronto/pronto_variant.h"
 #include "pronto/ir_formats.h"
 
 namespace lumitel::cli {

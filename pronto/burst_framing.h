@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace lumitel {
+#include "pronto/pronto_variant.h"
 
-enum class ProntoVariant : int { Standard = 0, Ng = 1 };
+namespace lumitel {
 
 // Carrier periods per bit cell; about 1 ms at the default 38 kHz.
 inline constexpr int CellLength = 38;

@@ -7,15 +7,6 @@
 
 namespace lumitel {
 
-namespace {
-
-std::string_view TrimTrailingSpace(std::string_view text) {
-    while (!text.empty() && IsCSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-}  // namespace
-
 int SizeCodeForBits(int bits) {
     switch (bits) {
         case 1:
@@ -93,7 +84,7 @@ std::string BuildProntoCodeOfFrames(const FrameSequence& frames, ProntoVariant v
         pairs += bursts[i].pairs;
     }
 
-    header = TrimTrailingSpace(header);
+    header = TrimEnd(header);
     constexpr std::size_t countLength = 10;  // "%04X 0000 " or "0000 %04X "
     std::string code(header.size() + 1 + countLength + burstLength, ' ');
     char* out = std::copy(header.begin(), header.end(), code.data());

@@ -1,5 +1,7 @@
 #include "telegram/datapoint_types.h"
 
+#include "telegram/text_format.h"
+
 namespace lumitel {
 
 namespace {
@@ -91,16 +93,6 @@ constexpr DatapointMapping Mappings[] = {
     {18, AnySubtype, 0x6100, true, "Scene control", "", ""},
     {20, AnySubtype, 0x6100, true, "8-bit enumeration", "", ""},
 };
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (Lower(text[i]) != prefix[i]) return false;
-    }
-    return true;
-}
 
 // Decimal digits, at most six of them, and nothing before them.
 std::optional<int> TakeNumber(std::string_view& text) {
