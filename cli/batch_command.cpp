@@ -11,6 +11,7 @@
 #include "cli/console.h"
 #include "cli/csv.h"
 #include "cli/encode_command.h"
+#include "cli/text.h"
 #include "pronto/code_assembly.h"
 #include "telegram/composition.h"
 
@@ -23,21 +24,6 @@ struct BatchArguments {
     FormatOptions format;
     std::string file;
 };
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char c = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        if (c != b[i]) return false;
-    }
-    return true;
-}
 
 // The columns the rows are read by; the others pass through unchanged.
 struct Columns {

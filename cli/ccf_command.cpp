@@ -14,6 +14,7 @@
 #include "cli/csv.h"
 #include "cli/encode_command.h"
 #include "cli/new_file.h"
+#include "cli/text.h"
 #include "pronto/code_assembly.h"
 #include "pronto/code_reading.h"
 #include "telegram/composition.h"
@@ -325,12 +326,6 @@ struct BatchArguments {
     bool followAlias = false;
 };
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 int RunBatch(const BatchArguments& args) {
     const std::string command = "lumitel-cli ccf batch";
     std::string error;
@@ -361,7 +356,7 @@ int RunBatch(const BatchArguments& args) {
     }
     std::map<std::string, int> column;
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
-        column.emplace(std::string(Trim(record.fields[i])), static_cast<int>(i));
+        column.emplace(std::string(TrimBlanks(record.fields[i])), static_cast<int>(i));
     }
     auto at = [&](const char* name) { return column.contains(name) ? column[name] : -1; };
     const int buttonColumn = at("button"), codeColumn = at("code"), gaColumn = at("group_address"),
@@ -401,8 +396,8 @@ int RunBatch(const BatchArguments& args) {
         } else {
             ProntoVariant variant = settings->variant;
             bool repetition = settings->repetition;
-            std::string_view v = variantColumn >= 0 ? Trim(fields[variantColumn]) : "";
-            std::string_view r = repeatColumn >= 0 ? Trim(fields[repeatColumn]) : "";
+            std::string_view v = variantColumn >= 0 ? TrimBlanks(fields[variantColumn]) : "";
+            std::string_view r = repeatColumn >= 0 ? TrimBlanks(fields[repeatColumn]) : "";
             if (v == "ng" || v == "NG")
                 variant = ProntoVariant::Ng;
             else if (v == "standard")
@@ -419,7 +414,7 @@ int RunBatch(const BatchArguments& args) {
                 continue;
             }
             std::optional<std::string> made =
-                TelegramCode(fields[gaColumn], std::string(Trim(fields[typeColumn])),
+                TelegramCode(fields[gaColumn], std::string(TrimBlanks(fields[typeColumn])),
                              fields[valueColumn], *settings, variant, repetition, error);
             if (!made) {
                 report(record.line, error);
@@ -432,7 +427,7 @@ int RunBatch(const BatchArguments& args) {
             report(record.line, error);
             continue;
         }
-        const std::string buttonText(Trim(fields[buttonColumn]));
+        const std::string buttonText(TrimBlanks(fields[buttonColumn]));
         std::optional<std::size_t> button = OneButton(*file, buttonText, error);
         if (!button) {
             report(record.line, error);

@@ -4,20 +4,13 @@
 #include <map>
 #include <utility>
 
+#include "cli/text.h"
 #include "cli/xml_reader.h"
 #include "telegram/text_encoding.h"
 
 namespace lumitel::cli {
 
 namespace {
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string LineText(std::size_t line) { return "line " + std::to_string(line); }
 
@@ -92,7 +85,7 @@ std::string DeclaredEncoding(std::string_view text) {
     std::size_t end = declaration.find(declaration[at], at + 1);
     if (end == std::string_view::npos) return {};
     std::string name;
-    for (char c : declaration.substr(at + 1, end - at - 1)) name += Lower(c);
+    for (char c : declaration.substr(at + 1, end - at - 1)) name += LowerAscii(c);
     return name;
 }
 
@@ -104,11 +97,11 @@ struct AddressParts {
 
 // Numbers separated by '/', each digits or (for range rows) "-".
 std::optional<AddressParts> SplitAddress(std::string_view text) {
-    text = Trim(text);
+    text = TrimBlanks(text);
     AddressParts result;
     for (;;) {
         std::size_t slash = text.find('/');
-        std::string_view part = Trim(text.substr(0, slash));
+        std::string_view part = TrimBlanks(text.substr(0, slash));
         if (part == "-") {
             result.parts.emplace_back();
         } else {
@@ -265,8 +258,8 @@ bool SplitCsv(std::string_view text, char separator, std::vector<CsvRow>& rows,
 // A header name as compared: lower case, without blanks.
 std::string HeaderKey(std::string_view name) {
     std::string key;
-    for (char c : Trim(name)) {
-        if (c != ' ') key += Lower(c);
+    for (char c : TrimBlanks(name)) {
+        if (c != ' ') key += LowerAscii(c);
     }
     return key;
 }
@@ -335,7 +328,7 @@ public:
 
     bool Row(const CsvRow& row, std::string& error) {
         auto field = [&](int column) {
-            return column < 0 ? std::string_view() : Trim(row.fields[column]);
+            return column < 0 ? std::string_view() : TrimBlanks(row.fields[column]);
         };
         if (columns_.numbers[0] >= 0) return Row33(row, field, error);
 
@@ -467,7 +460,7 @@ bool ReadCsv(std::string_view text, EtsExport& result, std::string& error) {
     if (!SplitCsv(text, DetectSeparator(text), rows, error)) return false;
     auto blank = [](const CsvRow& row) {
         for (const std::string& field : row.fields) {
-            if (!Trim(field).empty()) return false;
+            if (!TrimBlanks(field).empty()) return false;
         }
         return true;
     };

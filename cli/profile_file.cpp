@@ -3,34 +3,14 @@
 #include <cstdio>
 
 #include "cli/console.h"
+#include "telegram/text_format.h"
 #include "telegram/value_conversion.h"
 
 namespace lumitel::cli {
 
-namespace {
-
 // Debian's libinih cannot stand in here: it is built for lines of at most
 // 200 characters, joins indented lines to the key before them and cuts
 // values at " ;", none of which the platform's profile reading does.
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::optional<ProfileFile> ProfileFile::Load(const std::string& path) {
 #ifdef _WIN32

@@ -96,7 +96,8 @@ std::string_view FormatName(std::uint16_t format) {
 CodeError Fail(CodeProblem problem, int word, int frame, const std::string& detail) {
     CodeError error{problem, word, frame, {}};
     if (frame != 0) {
-        error.message += "frame " + DecimalText(frame) + " (" + std::string(FrameRoleName(frame)) + ")";
+        error.message +=
+            "frame " + DecimalText(frame) + " (" + std::string(FrameRoleName(frame)) + ")";
         error.message += word != 0 ? ", " : ": ";
     }
     if (word != 0) error.message += "word " + DecimalText(word) + ": ";
@@ -340,8 +341,8 @@ ProntoParse ParseProntoCode(std::string_view text) {
     std::size_t pairs = std::size_t{code.onceCount} + code.repeatCount;
     std::size_t have = code.bursts.size();
     std::string counted = "words 3 and 4 count " + DecimalText(code.onceCount) + " + " +
-                          DecimalText(code.repeatCount) + " burst pairs (" + DecimalText(2 * pairs) +
-                          " burst words)";
+                          DecimalText(code.repeatCount) + " burst pairs (" +
+                          DecimalText(2 * pairs) + " burst words)";
     if (have < 2 * pairs) {
         result.error =
             Fail(CodeProblem::CountMismatch, static_cast<int>(words.size()) + 1, 0,
@@ -349,9 +350,9 @@ ProntoParse ParseProntoCode(std::string_view text) {
         return result;
     }
     if (have > 2 * pairs) {
-        result.error = Fail(
-            CodeProblem::CountMismatch, BurstWord(2 * pairs), 0,
-            "expected the end of the code, as " + counted + ", but " + DecimalText(have) + " follow");
+        result.error = Fail(CodeProblem::CountMismatch, BurstWord(2 * pairs), 0,
+                            "expected the end of the code, as " + counted + ", but " +
+                                DecimalText(have) + " follow");
         return result;
     }
     auto zero = std::find(code.bursts.begin(), code.bursts.end(), 0);

@@ -354,7 +354,8 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
             // send after the first.
             long long hz = CarrierHz(signal.carrierHz);
             if (hz < 15000 || hz > 500000) {
-                return Error("carrier " + DecimalText(hz) + " Hz; the iTach sends 15000 to 500000 Hz");
+                return Error("carrier " + DecimalText(hz) +
+                             " Hz; the iTach sends 15000 to 500000 Hz");
             }
             bool repeats = !signal.repeat.empty();
             int count = repeats ? times : 1;

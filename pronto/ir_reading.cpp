@@ -74,7 +74,8 @@ bool ReadDuration(std::string_view token, const std::string& where, double& us,
         return false;
     }
     if (value < 1 || value > MaxMicroseconds) {
-        error = where + ": " + DecimalText(value) + " µs; expected 1 to " + DecimalText(MaxMicroseconds);
+        error = where + ": " + DecimalText(value) + " µs; expected 1 to " +
+                DecimalText(MaxMicroseconds);
         return false;
     }
     us = static_cast<double>(value);
@@ -157,7 +158,8 @@ FormatReading ReadBroadlink(std::string_view text) {
         return result;
     }
     if (bytes[0] != 0x26) {
-        result.error = byteAt(0) + ": type " + DecimalText(bytes[0]) + "; expected 38 (0x26, infrared)";
+        result.error =
+            byteAt(0) + ": type " + DecimalText(bytes[0]) + "; expected 38 (0x26, infrared)";
         return result;
     }
     std::size_t length = bytes[2] | std::size_t{bytes[3]} << 8;
@@ -688,10 +690,10 @@ SignalReading DecodeSignal(const ReadCode& code) {
     result.cellMicroseconds = cell * period;
     result.cellOff = cell / CellLength - 1;
     if (std::abs(result.cellOff) > CellTolerance) {
-        result.error = "a cell lasts " + DecimalText(std::llround(result.cellMicroseconds)) + " µs, " +
-                       Percent(result.cellOff) + " off 38 periods of the carrier (" +
-                       DecimalText(std::llround(38 * period)) + " µs at " + DecimalText(std::llround(hz)) +
-                       " Hz); expected within 5 %";
+        result.error = "a cell lasts " + DecimalText(std::llround(result.cellMicroseconds)) +
+                       " µs, " + Percent(result.cellOff) + " off 38 periods of the carrier (" +
+                       DecimalText(std::llround(38 * period)) + " µs at " +
+                       DecimalText(std::llround(hz)) + " Hz); expected within 5 %";
         return result;
     }
     std::vector<std::uint16_t> words;
