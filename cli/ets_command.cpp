@@ -193,12 +193,8 @@ int RunTypesTable() {
     for (const DatapointMapping& row : DatapointMappings()) {
         DatapointType type{row.main, std::nullopt};
         if (row.sub != AnySubtype) type.sub = row.sub;
-        std::string meaning(row.meaning);
-        if (row.sub == AnySubtype) {
-            meaning += row.coversSubtypes ? " (DPT-" + std::to_string(row.main) + " and every " +
-                                                std::to_string(row.main) + ".x not listed)"
-                                          : " (DPT-" + std::to_string(row.main) + " alone)";
-        }
+        const std::string meaning =
+            std::string(row.meaning) + MappingScopeText(row, TextLanguage::English);
         const EisTypeEntry* eis = FindEisType(row.eisType);
         std::string eisText =
             eis != nullptr ? Windows1252ToUtf8(EisTypeText(eis->textId, TextLanguage::English))

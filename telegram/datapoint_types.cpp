@@ -146,6 +146,15 @@ std::string DatapointTypeText(const DatapointType& type) {
     return text + sub;
 }
 
+std::string MappingScopeText(const DatapointMapping& row, TextLanguage language) {
+    if (row.sub != AnySubtype) return {};
+    const bool german = language == TextLanguage::German;
+    const std::string main = std::to_string(row.main);
+    if (!row.coversSubtypes) return " (DPT-" + main + (german ? " allein)" : " alone)");
+    return german ? " (DPT-" + main + " und jeder nicht aufgef\xC3\xBChrte " + main + ".x)"
+                  : " (DPT-" + main + " and every " + main + ".x not listed)";
+}
+
 std::span<const DatapointMapping> DatapointMappings() { return Mappings; }
 
 const DatapointMapping* FindDatapointMapping(const DatapointType& type) {
