@@ -255,6 +255,12 @@ int RunBatchRows(std::istream& in, const BatchOptions& options, const BatchWrite
     return bad ? 1 : 0;
 }
 
+int RunBatchRowsToStdout(std::istream& in, const BatchOptions& options) {
+    BinaryStdout out;
+    return RunBatchRows(
+        in, options, [&out](std::string_view bytes) { return out.Write(bytes); }, std::cerr);
+}
+
 namespace {
 
 int RunBatch(const BatchArguments& args) {
@@ -276,9 +282,7 @@ int RunBatch(const BatchArguments& args) {
         return 2;
     }
     std::istream in(&file);
-    BinaryStdout out;
-    int code = RunBatchRows(
-        in, options, [&out](std::string_view bytes) { return out.Write(bytes); }, std::cerr);
+    int code = RunBatchRowsToStdout(in, options);
     if (file.Failed()) {
         std::cerr << "lumitel-cli batch: cannot read '" << args.file << "'\n";
         return 2;

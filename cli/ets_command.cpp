@@ -303,9 +303,7 @@ int RunEts(const EtsArguments& args) {
         AppendCsvRecord(csv, {row.name, row.groupAddress, row.type, row.value});
     }
     std::istringstream stream(std::move(csv));
-    BinaryStdout out;
-    return RunBatchRows(
-        stream, options, [&out](std::string_view bytes) { return out.Write(bytes); }, std::cerr);
+    return RunBatchRowsToStdout(stream, options);
 }
 
 }  // namespace
