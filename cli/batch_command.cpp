@@ -70,22 +70,22 @@ std::optional<Columns> ReadHeader(const std::vector<std::string>& fields, std::s
 // writes every row alone.
 class BlockWriter {
 public:
-    explicit BlockWriter(const BatchWriter& write) : write_(write) {}
-    std::string& Buffer() { return buffer_; }
+    explicit BlockWriter(const BatchWriter& write) : m_write(write) {}
+    std::string& Buffer() { return m_buffer; }
     bool Pass() {
-        if (buffer_.size() < (1u << 16)) return ok_;
+        if (m_buffer.size() < (1u << 16)) return m_ok;
         return Flush();
     }
     bool Flush() {
-        if (ok_ && !buffer_.empty()) ok_ = write_(buffer_);
-        buffer_.clear();
-        return ok_;
+        if (m_ok && !m_buffer.empty()) m_ok = m_write(m_buffer);
+        m_buffer.clear();
+        return m_ok;
     }
 
 private:
-    const BatchWriter& write_;
-    std::string buffer_;
-    bool ok_ = true;
+    const BatchWriter& m_write;
+    std::string m_buffer;
+    bool m_ok = true;
 };
 
 }  // namespace

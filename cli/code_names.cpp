@@ -55,7 +55,7 @@ std::string CleanCodeName(std::string_view text) {
 
 std::string UniqueNames::Take(const std::string& name) {
     std::string unique = name;
-    for (int n = 2; !taken_.insert(Folded(unique)).second; ++n) {
+    for (int n = 2; !m_taken.insert(Folded(unique)).second; ++n) {
         unique = name + ' ' + std::to_string(n);
     }
     return unique;

@@ -24,12 +24,12 @@ std::optional<ProfileFile> ProfileFile::Load(const std::string& path) {
     ProfileFile file;
     char buffer[4096];
     for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
-        file.text_.append(buffer, got);
+        file.m_text.append(buffer, got);
     }
     const bool failed = std::ferror(in) != 0;
     std::fclose(in);
     if (failed) return std::nullopt;
-    if (file.text_.starts_with("\xEF\xBB\xBF")) file.text_.erase(0, 3);
+    if (file.m_text.starts_with("\xEF\xBB\xBF")) file.m_text.erase(0, 3);
     return file;
 }
 
@@ -38,7 +38,7 @@ std::optional<ProfileFile> ProfileFile::Load(const std::string& path) {
 // a line without "=" is no key.
 std::optional<std::string_view> ProfileFile::Find(std::string_view section,
                                                   std::string_view key) const {
-    std::string_view rest = text_;
+    std::string_view rest = m_text;
     bool inSection = false;
     while (!rest.empty()) {
         std::size_t end = rest.find('\n');
@@ -64,7 +64,7 @@ std::optional<std::string_view> ProfileFile::Find(std::string_view section,
 std::string ProfileFile::String(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const {
 #ifdef _WIN32
-    if (!path_.empty()) return SystemString(section, key, defaultValue);
+    if (!m_path.empty()) return SystemString(section, key, defaultValue);
 #endif
     std::optional<std::string_view> found = Find(section, key);
     std::string_view value = found ? *found : defaultValue;
@@ -77,7 +77,7 @@ std::string ProfileFile::String(std::string_view section, std::string_view key,
 
 int ProfileFile::Int(std::string_view section, std::string_view key, int defaultValue) const {
 #ifdef _WIN32
-    if (!path_.empty()) return SystemInt(section, key, defaultValue);
+    if (!m_path.empty()) return SystemInt(section, key, defaultValue);
 #endif
     std::optional<std::string_view> found = Find(section, key);
     if (!found || found->empty()) return defaultValue;
