@@ -1,8 +1,9 @@
 #include "ccf/ccf_file.h"
 
 #include <array>
-#include <cstdio>
 #include <set>
+
+#include "telegram/text_format.h"
 
 namespace lumitel::ccf {
 
@@ -74,12 +75,6 @@ constexpr std::string_view CcfMagic{"CCF\0", 4};
 constexpr int MaxFrameDepth = 32;
 constexpr std::uint32_t SpecialJump = 0xBBBBBBBB;
 
-std::string Hex(std::uint32_t value) {
-    char text[12];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
-}
-
 class Reader {
 public:
     explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
@@ -90,7 +85,7 @@ private:
     bool Fail(std::uint32_t at, const std::string& what) {
         if (m_result.error.empty()) {
             m_result.errorOffset = at;
-            m_result.error = "offset " + Hex(at) + ": " + what;
+            m_result.error = "offset " + HexText(at) + ": " + what;
         }
         return false;
     }
@@ -100,9 +95,9 @@ private:
     }
     bool Need(std::uint32_t at, std::uint32_t size, std::uint32_t from, const char* what) {
         if (at == 0 || !InData(at, size)) {
-            return Fail(from, std::string(what) + " at " + Hex(at) + " (" + std::to_string(size) +
-                                  " bytes) lies outside the file's data (" + Hex(m_dataEnd) +
-                                  " bytes before the CRC)");
+            return Fail(from, std::string(what) + " at " + HexText(at) + " (" +
+                                  std::to_string(size) + " bytes) lies outside the file's data (" +
+                                  HexText(m_dataEnd) + " bytes before the CRC)");
         }
         return true;
     }
@@ -160,26 +155,24 @@ bool Reader::Header() {
         std::string why = (capability & LaterLayoutBit) != 0
                               ? "a later editor's device layout, which is not supported"
                               : "not on the list of known classic capabilities";
-        return Fail(36, "capability " + Hex(capability) + ": " + why);
+        return Fail(36, "capability " + HexText(capability) + ": " + why);
     }
     for (std::uint32_t at : {16U, 40U}) {
         if (U32(at) != m_dataEnd) {
-            return Fail(at, "the CRC offset is " + Hex(U32(at)) +
-                                ", expected the file length - 2 (" + Hex(m_dataEnd) + ")");
+            return Fail(at, "the CRC offset is " + HexText(U32(at)) +
+                                ", expected the file length - 2 (" + HexText(m_dataEnd) + ")");
         }
     }
     std::uint16_t stored = U16(m_dataEnd);
     std::uint16_t crc = Crc16Xmodem(m_bytes.substr(0, m_dataEnd));
     if (stored != crc) {
-        char text[64];
-        std::snprintf(text, sizeof text, "the CRC is 0x%04X, the bytes before it give 0x%04X",
-                      stored, crc);
-        return Fail(m_dataEnd, text);
+        return Fail(m_dataEnd, "the CRC is " + HexText(stored, 4) + ", the bytes before it give " +
+                                   HexText(crc, 4));
     }
     std::uint32_t attributes = m_file.layout->timers ? 64 : 60;
     if (U32(44) != attributes) {
-        return Fail(44, "the attributes offset is " + Hex(U32(44)) + ", expected " +
-                            Hex(attributes) + " for this capability");
+        return Fail(44, "the attributes offset is " + HexText(U32(44)) + ", expected " +
+                            HexText(attributes) + " for this capability");
     }
     if (!InData(attributes, 4)) return Fail(44, "the attributes lie outside the file's data");
     if (m_file.layout->timers && !CheckOffset(U32(60), 60, "the first timer")) return false;
@@ -188,8 +181,8 @@ bool Reader::Header() {
 
 bool Reader::CheckOffset(std::uint32_t value, std::uint32_t from, const char* what) {
     if (value != 0 && value >= m_dataEnd) {
-        return Fail(from, std::string(what) + " at " + Hex(value) +
-                              " lies outside the file's data (" + Hex(m_dataEnd) +
+        return Fail(from, std::string(what) + " at " + HexText(value) +
+                              " lies outside the file's data (" + HexText(m_dataEnd) +
                               " bytes before the CRC)");
     }
     return true;
@@ -201,8 +194,8 @@ bool Reader::String(std::uint32_t at, std::uint32_t from, const char* what, std:
     if (!Need(at, 1, from, what)) return false;
     std::uint32_t size = U8(at);
     if (!InData(at + 1, size)) {
-        return Fail(from, std::string(what) + " at " + Hex(at) + " has " + std::to_string(size) +
-                              " bytes, running past the file's data");
+        return Fail(from, std::string(what) + " at " + HexText(at) + " has " +
+                              std::to_string(size) + " bytes, running past the file's data");
     }
     out.assign(m_bytes.substr(at + 1, size));
     return true;
@@ -213,7 +206,7 @@ bool Reader::String(std::uint32_t at, std::uint32_t from, const char* what, std:
 bool Reader::FirstVisit(std::set<std::uint32_t>& seen, std::uint32_t at, std::uint32_t from,
                         const char* what) {
     if (seen.insert(at).second) return true;
-    return Fail(from, std::string("the ") + what + " at " + Hex(at) +
+    return Fail(from, std::string("the ") + what + " at " + HexText(at) +
                           " is reached a second time: a chain or the nesting loops, or " + what +
                           "s are shared");
 }
@@ -306,7 +299,7 @@ bool Reader::Frame(std::uint32_t at, std::uint32_t from, std::size_t panel, int 
 bool Reader::ButtonObject(std::uint32_t at, std::uint32_t from, std::size_t panel) {
     if (!Need(at, 12, from, "a button")) return false;
     if (!m_buttonsSeen.insert(at).second) {
-        return Fail(from, "the button at " + Hex(at) +
+        return Fail(from, "the button at " + HexText(at) +
                               " is placed a second time; shared buttons "
                               "are not supported");
     }
@@ -338,7 +331,8 @@ bool Reader::ActionList(Button& button) {
         switch (action.type) {
             case IrCode:
                 if (action.p1 != 0) {
-                    return Fail(p1At, "an IR action's p1 is " + Hex(action.p1) + ", expected 0");
+                    return Fail(p1At,
+                                "an IR action's p1 is " + HexText(action.p1) + ", expected 0");
                 }
                 if (!IrObjectAt(action.p2, p2At)) return false;
                 break;

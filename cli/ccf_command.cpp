@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -26,19 +25,11 @@ namespace {
 using Json = nlohmann::ordered_json;
 using ccf::CcfFile;
 
-std::string Hex(std::uint32_t value) {
-    char text[12];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
-}
-
 std::string WordsText(const std::vector<std::uint16_t>& words) {
     std::string text;
     for (std::uint16_t word : words) {
-        char hex[6];
-        std::snprintf(hex, sizeof hex, "%04X", word);
         if (!text.empty()) text += ' ';
-        text += hex;
+        text += WordText(word);
     }
     return text;
 }
@@ -65,18 +56,18 @@ std::string ActionText(const CcfFile& file, const ccf::Action& action) {
     std::string text(ccf::ActionTypeName(action.type));
     if (action.type == ccf::IrCode) {
         const ccf::IrObject* ir = file.Ir(action.p2);
-        return text + " at " + Hex(action.p2) + ": " + WordsText(ir->words);
+        return text + " at " + HexText(action.p2) + ": " + WordsText(ir->words);
     }
     if (action.type == ccf::AliasButton) {
         if (std::optional<std::size_t> target = file.ButtonAt(action.p2)) {
             return text + " " + ccf::ButtonPathText(file, *target);
         }
     }
-    return text + " (p1 " + Hex(action.p1) + ", p2 " + Hex(action.p2) + ")";
+    return text + " (p1 " + HexText(action.p1) + ", p2 " + HexText(action.p2) + ")";
 }
 
 std::string LayoutText(const ccf::Layout& layout) {
-    std::string text = Hex(layout.capability) + " (" + std::string(layout.models) + "; " +
+    std::string text = HexText(layout.capability) + " (" + std::string(layout.models) + "; " +
                        (layout.colour ? "colour" : "gray") + (layout.timers ? ", timers" : "") +
                        (layout.udb ? ", UDB" : "") + ")";
     return text;
@@ -214,7 +205,7 @@ std::optional<std::size_t> OneButton(const CcfFile& file, const std::string& tex
         error = "no button " + text + " in the file (ccf list shows the paths)";
     } else {
         error = std::to_string(found.size()) + " buttons are called " + text + " (at";
-        for (std::size_t b : found) error += " " + Hex(file.buttons[b].offset);
+        for (std::size_t b : found) error += " " + HexText(file.buttons[b].offset);
         error += "); names must single out one button";
     }
     return std::nullopt;
@@ -227,7 +218,7 @@ std::string ChangeText(const CcfFile& file, const ccf::Change& change) {
     }
     text += std::to_string(change.words.size()) + " words " +
             (change.inPlace != 0 ? "written over the IR object at " : "in a new IR object at ") +
-            Hex(change.irOffset);
+            HexText(change.irOffset);
     std::string others;
     for (std::size_t b : change.changed) {
         if (b == change.named) continue;

@@ -68,8 +68,7 @@ std::string Quoted(std::string_view word) {
         if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
             text += static_cast<char>(c);
         } else {
-            char escape[4] = {'\\', 'x'};
-            text.append(escape, WriteHex(escape + 2, c, 2, true));
+            text += ByteEscape(c);
         }
     }
     if (word.size() > shown) text += "...";

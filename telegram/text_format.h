@@ -98,10 +98,21 @@ constexpr char* WriteHex4(char* out, std::uint16_t word, bool upperCase) {
     return WriteHex(out, word, 4, upperCase);
 }
 
+// C's "0x%0*X": "0x0000012C" for offsets and fields in messages.
+inline std::string HexText(std::uint32_t value, int digits = 8) {
+    char text[10] = {'0', 'x'};
+    return std::string(text, WriteHex(text + 2, value, digits, true));
+}
+
 // "0x0A": a byte as messages name it.
 inline std::string ByteText(int value) {
-    char text[4] = {'0', 'x'};
-    return std::string(text, WriteHex(text + 2, static_cast<std::uint32_t>(value) & 0xFF, 2, true));
+    return HexText(static_cast<std::uint32_t>(value) & 0xFF, 2);
+}
+
+// "\x0A": a byte that a message cannot show as it is.
+inline std::string ByteEscape(unsigned char byte) {
+    char text[4] = {'\\', 'x'};
+    return std::string(text, WriteHex(text + 2, byte, 2, true));
 }
 
 // "010C": a word as a code writes it.
