@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "pronto/pronto_variant.h"
+#include "telegram/text_format.h"
 
 namespace lumitel {
 
@@ -122,15 +123,14 @@ struct StoredBurstText {
 using StoredTexts = std::array<StoredBurstText, TrailerIndex + 1>;
 
 constexpr StoredTexts MakeTexts(const BurstTable& table) {
-    constexpr char digits[] = "0123456789abcdef";
     StoredTexts texts{};
     for (int index = 0; index <= TrailerIndex; ++index) {
         StoredBurstText& text = texts[index];
         int words = RunCount(table[index]);
         for (int w = 0; w < words; ++w) {
-            auto periods = static_cast<unsigned>(table[index][w] * CellLength);
-            for (int shift = 12; shift >= 0; shift -= 4)
-                text.chars[text.size++] = digits[(periods >> shift) & 0xF];
+            auto periods = static_cast<std::uint16_t>(table[index][w] * CellLength);
+            WriteHex4(text.chars.data() + text.size, periods, false);
+            text.size += 4;
             text.chars[text.size++] = ' ';
         }
         text.pairs = static_cast<std::uint8_t>(words / 2);

@@ -9,18 +9,11 @@ namespace lumitel {
 
 namespace {
 
-constexpr int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 constexpr bool ReadWord(std::string_view text, std::uint16_t& word) {
     if (text.size() != 4) return false;
     unsigned value = 0;
     for (char c : text) {
-        int digit = HexDigit(c);
+        int digit = HexDigitValue(c);
         if (digit < 0) return false;
         value = value << 4 | static_cast<unsigned>(digit);
     }

@@ -69,8 +69,6 @@ std::vector<double> Unrolled(const IrSignal& signal, int times) {
     return all;
 }
 
-constexpr char Base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
 std::string Base64(const std::vector<unsigned char>& bytes) {
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
@@ -138,14 +136,13 @@ std::string EsphomeAction(const IrSignal& signal, int times, std::string_view in
     return out;
 }
 
-// The value of each hexadecimal digit, either case; the burst texts hold
-// nothing else.
+// The value of each hexadecimal digit, either case, looked up: the burst
+// texts hold nothing else, and this runs for every digit of an export.
 constexpr std::array<std::uint8_t, 256> HexDigitValues = [] {
     std::array<std::uint8_t, 256> values{};
-    for (int d = 0; d < 10; ++d) values['0' + d] = static_cast<std::uint8_t>(d);
-    for (int d = 0; d < 6; ++d) {
-        values['a' + d] = static_cast<std::uint8_t>(10 + d);
-        values['A' + d] = static_cast<std::uint8_t>(10 + d);
+    for (int c = 0; c < 256; ++c) {
+        const int digit = HexDigitValue(static_cast<char>(c));
+        if (digit >= 0) values[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(digit);
     }
     return values;
 }();

@@ -129,18 +129,17 @@ FormatReading ReadBroadlink(std::string_view text) {
     std::size_t padding = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        const char* found = c == 0 ? nullptr : std::char_traits<char>::find(digits, 64, c);
+        const std::size_t found = Base64Digits.find(c);
         std::string where = "character " + Count((i + offset));
         if (c == '=' && padding < 2) {
             ++padding;
             continue;
         }
-        if (found == nullptr || padding != 0) {
+        if (found == std::string_view::npos || padding != 0) {
             result.error = where + ": " + Quoted(text.substr(i, 1)) + " is not base64";
             return result;
         }
-        bits = bits << 6 | static_cast<unsigned>(found - digits);
+        bits = bits << 6 | static_cast<unsigned>(found);
         have += 6;
         if (have >= 8) {
             have -= 8;

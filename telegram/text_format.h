@@ -86,6 +86,14 @@ inline void AppendDecimal(std::string& out, long long value) {
     out.append(text, WriteDecimal(text, value));
 }
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+constexpr int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 // printf's "%0*X" or "%0*x" of the low `digits` nibbles; returns the new end.
 constexpr char* WriteHex(char* out, std::uint32_t value, int digits, bool upperCase) {
     const char* hex = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
