@@ -6,7 +6,7 @@
 
 #include "framework/dialog.h"
 #include "placement/placement.h"
-#include "pronto/burst_framing.h"
+#include "pronto/pronto_variant.h"
 #include "telegram/telegram.h"
 
 // The main dialog: the telegram's inputs above, the code made from them below.

@@ -1,8 +1,9 @@
 #include "ccf/ccf_file.h"
 
 #include <array>
-#include <cstdio>
 #include <set>
+
+#include "telegram/text_format.h"
 
 namespace lumitel::ccf {
 
@@ -74,39 +75,33 @@ constexpr std::string_view CcfMagic{"CCF\0", 4};
 constexpr int MaxFrameDepth = 32;
 constexpr std::uint32_t SpecialJump = 0xBBBBBBBB;
 
-std::string Hex(std::uint32_t value) {
-    char text[12];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
-}
-
 class Reader {
 public:
-    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+    explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
 
     ReadResult Run();
 
 private:
     bool Fail(std::uint32_t at, const std::string& what) {
-        if (result_.error.empty()) {
-            result_.errorOffset = at;
-            result_.error = "offset " + Hex(at) + ": " + what;
+        if (m_result.error.empty()) {
+            m_result.errorOffset = at;
+            m_result.error = "offset " + HexText(at) + ": " + what;
         }
         return false;
     }
     // Data lies before the CRC.
     bool InData(std::uint32_t at, std::uint32_t size) const {
-        return at <= dataEnd_ && size <= dataEnd_ - at;
+        return at <= m_dataEnd && size <= m_dataEnd - at;
     }
     bool Need(std::uint32_t at, std::uint32_t size, std::uint32_t from, const char* what) {
         if (at == 0 || !InData(at, size)) {
-            return Fail(from, std::string(what) + " at " + Hex(at) + " (" + std::to_string(size) +
-                                  " bytes) lies outside the file's data (" + Hex(dataEnd_) +
-                                  " bytes before the CRC)");
+            return Fail(from, std::string(what) + " at " + HexText(at) + " (" +
+                                  std::to_string(size) + " bytes) lies outside the file's data (" +
+                                  HexText(m_dataEnd) + " bytes before the CRC)");
         }
         return true;
     }
-    std::uint8_t U8(std::uint32_t at) const { return static_cast<unsigned char>(bytes_[at]); }
+    std::uint8_t U8(std::uint32_t at) const { return static_cast<unsigned char>(m_bytes[at]); }
     std::uint16_t U16(std::uint32_t at) const {
         return static_cast<std::uint16_t>(U8(at) << 8 | U8(at + 1));
     }
@@ -129,67 +124,65 @@ private:
     bool IrObjectAt(std::uint32_t at, std::uint32_t from);
     bool CheckOffset(std::uint32_t value, std::uint32_t from, const char* what);
 
-    std::string_view bytes_;
-    std::uint32_t dataEnd_ = 0;
-    ReadResult result_;
-    CcfFile file_;
-    std::set<std::uint32_t> devicesSeen_, panelsSeen_, framesSeen_, buttonsSeen_;
+    std::string_view m_bytes;
+    std::uint32_t m_dataEnd = 0;
+    ReadResult m_result;
+    CcfFile m_file;
+    std::set<std::uint32_t> m_devicesSeen, m_panelsSeen, m_framesSeen, m_buttonsSeen;
 };
 
 bool Reader::Header() {
-    if (bytes_.size() >= 12 && bytes_.substr(8, 4) == LzoMagic) {
+    if (m_bytes.size() >= 12 && m_bytes.substr(8, 4) == LzoMagic) {
         return Fail(8, "the file is compressed (\"MLZO\"); only uncompressed files are read");
     }
-    if (bytes_.size() < 66) {
-        return Fail(0, "the file has " + std::to_string(bytes_.size()) +
+    if (m_bytes.size() < 66) {
+        return Fail(0, "the file has " + std::to_string(m_bytes.size()) +
                            " bytes, fewer than a header and a CRC (66)");
     }
-    if (bytes_.size() > 0x7FFFFFFF) return Fail(0, "the file is larger than 2 GiB");
-    if (bytes_.substr(8, 8) != HeaderMagic) {
+    if (m_bytes.size() > 0x7FFFFFFF) return Fail(0, "the file is larger than 2 GiB");
+    if (m_bytes.substr(8, 8) != HeaderMagic) {
         return Fail(8,
                     "not a Pronto configuration file: the magic bytes 40 A5 5A 40 5F 43 43 46 "
                     "are missing");
     }
-    if (bytes_.substr(32, 4) != CcfMagic) return Fail(32, "the magic \"CCF\\0\" is missing");
-    auto length = static_cast<std::uint32_t>(bytes_.size());
-    file_.length = length;
-    dataEnd_ = length - 2;
+    if (m_bytes.substr(32, 4) != CcfMagic) return Fail(32, "the magic \"CCF\\0\" is missing");
+    auto length = static_cast<std::uint32_t>(m_bytes.size());
+    m_file.length = length;
+    m_dataEnd = length - 2;
     std::uint32_t capability = U32(36);
-    file_.layout = FindLayout(capability);
-    if (file_.layout == nullptr) {
+    m_file.layout = FindLayout(capability);
+    if (m_file.layout == nullptr) {
         std::string why = (capability & LaterLayoutBit) != 0
                               ? "a later editor's device layout, which is not supported"
                               : "not on the list of known classic capabilities";
-        return Fail(36, "capability " + Hex(capability) + ": " + why);
+        return Fail(36, "capability " + HexText(capability) + ": " + why);
     }
     for (std::uint32_t at : {16U, 40U}) {
-        if (U32(at) != dataEnd_) {
-            return Fail(at, "the CRC offset is " + Hex(U32(at)) +
-                                ", expected the file length - 2 (" + Hex(dataEnd_) + ")");
+        if (U32(at) != m_dataEnd) {
+            return Fail(at, "the CRC offset is " + HexText(U32(at)) +
+                                ", expected the file length - 2 (" + HexText(m_dataEnd) + ")");
         }
     }
-    std::uint16_t stored = U16(dataEnd_);
-    std::uint16_t crc = Crc16Xmodem(bytes_.substr(0, dataEnd_));
+    std::uint16_t stored = U16(m_dataEnd);
+    std::uint16_t crc = Crc16Xmodem(m_bytes.substr(0, m_dataEnd));
     if (stored != crc) {
-        char text[64];
-        std::snprintf(text, sizeof text, "the CRC is 0x%04X, the bytes before it give 0x%04X",
-                      stored, crc);
-        return Fail(dataEnd_, text);
+        return Fail(m_dataEnd, "the CRC is " + HexText(stored, 4) + ", the bytes before it give " +
+                                   HexText(crc, 4));
     }
-    std::uint32_t attributes = file_.layout->timers ? 64 : 60;
+    std::uint32_t attributes = m_file.layout->timers ? 64 : 60;
     if (U32(44) != attributes) {
-        return Fail(44, "the attributes offset is " + Hex(U32(44)) + ", expected " +
-                            Hex(attributes) + " for this capability");
+        return Fail(44, "the attributes offset is " + HexText(U32(44)) + ", expected " +
+                            HexText(attributes) + " for this capability");
     }
     if (!InData(attributes, 4)) return Fail(44, "the attributes lie outside the file's data");
-    if (file_.layout->timers && !CheckOffset(U32(60), 60, "the first timer")) return false;
+    if (m_file.layout->timers && !CheckOffset(U32(60), 60, "the first timer")) return false;
     return true;
 }
 
 bool Reader::CheckOffset(std::uint32_t value, std::uint32_t from, const char* what) {
-    if (value != 0 && value >= dataEnd_) {
-        return Fail(from, std::string(what) + " at " + Hex(value) +
-                              " lies outside the file's data (" + Hex(dataEnd_) +
+    if (value != 0 && value >= m_dataEnd) {
+        return Fail(from, std::string(what) + " at " + HexText(value) +
+                              " lies outside the file's data (" + HexText(m_dataEnd) +
                               " bytes before the CRC)");
     }
     return true;
@@ -201,10 +194,10 @@ bool Reader::String(std::uint32_t at, std::uint32_t from, const char* what, std:
     if (!Need(at, 1, from, what)) return false;
     std::uint32_t size = U8(at);
     if (!InData(at + 1, size)) {
-        return Fail(from, std::string(what) + " at " + Hex(at) + " has " + std::to_string(size) +
-                              " bytes, running past the file's data");
+        return Fail(from, std::string(what) + " at " + HexText(at) + " has " +
+                              std::to_string(size) + " bytes, running past the file's data");
     }
-    out.assign(bytes_.substr(at + 1, size));
+    out.assign(m_bytes.substr(at + 1, size));
     return true;
 }
 
@@ -213,23 +206,23 @@ bool Reader::String(std::uint32_t at, std::uint32_t from, const char* what, std:
 bool Reader::FirstVisit(std::set<std::uint32_t>& seen, std::uint32_t at, std::uint32_t from,
                         const char* what) {
     if (seen.insert(at).second) return true;
-    return Fail(from, std::string("the ") + what + " at " + Hex(at) +
+    return Fail(from, std::string("the ") + what + " at " + HexText(at) +
                           " is reached a second time: a chain or the nesting loops, or " + what +
                           "s are shared");
 }
 
 bool Reader::Devices(std::uint32_t first, std::uint32_t from, DeviceKind kind) {
     // Name (4) ... first panel; the fields between are copied, never read.
-    const std::uint32_t firstPanelField = file_.layout->colour ? 76 : 60;
+    const std::uint32_t firstPanelField = m_file.layout->colour ? 76 : 60;
     for (std::uint32_t at = first; at != 0;) {
         if (!Need(at, firstPanelField + 4, from, "a device")) return false;
-        if (!FirstVisit(devicesSeen_, at, from, "device")) return false;
+        if (!FirstVisit(m_devicesSeen, at, from, "device")) return false;
         Device device;
         device.offset = at;
         device.kind = kind;
         if (!String(U32(at + 4), at + 4, "the device's name", device.name)) return false;
-        std::size_t index = file_.devices.size();
-        file_.devices.push_back(std::move(device));
+        std::size_t index = m_file.devices.size();
+        m_file.devices.push_back(std::move(device));
         if (!Panels(U32(at + firstPanelField), at + firstPanelField, index)) return false;
         from = at;
         at = U32(at);
@@ -240,16 +233,16 @@ bool Reader::Devices(std::uint32_t first, std::uint32_t from, DeviceKind kind) {
 bool Reader::Panels(std::uint32_t first, std::uint32_t from, std::size_t device) {
     for (std::uint32_t at = first; at != 0;) {
         if (!Need(at, 10, from, "a panel")) return false;
-        if (!FirstVisit(panelsSeen_, at, from, "panel")) return false;
+        if (!FirstVisit(m_panelsSeen, at, from, "panel")) return false;
         Panel panel;
         panel.offset = at;
         panel.device = device;
         std::uint32_t name = U32(at + 4);
         panel.hidden = (name & 0x80000000U) != 0;
         if (!String(name & 0x7FFFFFFFU, at + 4, "the panel's name", panel.name)) return false;
-        std::size_t index = file_.panels.size();
-        file_.panels.push_back(std::move(panel));
-        file_.devices[device].panels.push_back(index);
+        std::size_t index = m_file.panels.size();
+        m_file.panels.push_back(std::move(panel));
+        m_file.devices[device].panels.push_back(index);
         if (!Children(at + 8, index, 0)) return false;
         from = at;
         at = U32(at);
@@ -297,29 +290,29 @@ bool Reader::Frame(std::uint32_t at, std::uint32_t from, std::size_t panel, int 
     if (depth > MaxFrameDepth) {
         return Fail(from, "frames nest deeper than " + std::to_string(MaxFrameDepth));
     }
-    const std::uint32_t head = file_.layout->colour ? 21 : 18;
+    const std::uint32_t head = m_file.layout->colour ? 21 : 18;
     if (!Need(at, head + 2, from, "a frame")) return false;
-    if (!FirstVisit(framesSeen_, at, from, "frame")) return false;
+    if (!FirstVisit(m_framesSeen, at, from, "frame")) return false;
     return Children(at + head, panel, depth);
 }
 
 bool Reader::ButtonObject(std::uint32_t at, std::uint32_t from, std::size_t panel) {
     if (!Need(at, 12, from, "a button")) return false;
-    if (!buttonsSeen_.insert(at).second) {
-        return Fail(from, "the button at " + Hex(at) +
+    if (!m_buttonsSeen.insert(at).second) {
+        return Fail(from, "the button at " + HexText(at) +
                               " is placed a second time; shared buttons "
                               "are not supported");
     }
     Button button;
     button.offset = at;
     button.panel = panel;
-    button.device = file_.panels[panel].device;
+    button.device = m_file.panels[panel].device;
     button.actionList = U32(at + 4);
     if (!String(U32(at + 8), at + 8, "the button's name", button.name)) return false;
     if (!ActionList(button)) return false;
-    file_.buttonsByOffset.emplace(at, file_.buttons.size());
-    file_.panels[panel].buttons.push_back(file_.buttons.size());
-    file_.buttons.push_back(std::move(button));
+    m_file.buttonsByOffset.emplace(at, m_file.buttons.size());
+    m_file.panels[panel].buttons.push_back(m_file.buttons.size());
+    m_file.buttons.push_back(std::move(button));
     return true;
 }
 
@@ -338,7 +331,8 @@ bool Reader::ActionList(Button& button) {
         switch (action.type) {
             case IrCode:
                 if (action.p1 != 0) {
-                    return Fail(p1At, "an IR action's p1 is " + Hex(action.p1) + ", expected 0");
+                    return Fail(p1At,
+                                "an IR action's p1 is " + HexText(action.p1) + ", expected 0");
                 }
                 if (!IrObjectAt(action.p2, p2At)) return false;
                 break;
@@ -370,8 +364,8 @@ bool Reader::ActionList(Button& button) {
 }
 
 bool Reader::IrObjectAt(std::uint32_t at, std::uint32_t from) {
-    if (file_.irObjects.contains(at)) return true;
-    const std::uint32_t head = file_.IrHeadSize();
+    if (m_file.irObjects.contains(at)) return true;
+    const std::uint32_t head = m_file.IrHeadSize();
     if (!Need(at, 6, from, "an IR object")) return false;
     IrObject object;
     object.offset = at;
@@ -389,16 +383,16 @@ bool Reader::IrObjectAt(std::uint32_t at, std::uint32_t from) {
     for (std::uint32_t word = at + head; word < at + object.size; word += 2) {
         object.words.push_back(U16(word));
     }
-    file_.irObjects.emplace(at, std::move(object));
+    m_file.irObjects.emplace(at, std::move(object));
     return true;
 }
 
 ReadResult Reader::Run() {
     if (Header() && Devices(U32(48), 48, DeviceKind::Home) &&
         Devices(U32(52), 52, DeviceKind::Device) && Devices(U32(56), 56, DeviceKind::MacroGroup)) {
-        result_.file = std::move(file_);
+        m_result.file = std::move(m_file);
     }
-    return std::move(result_);
+    return std::move(m_result);
 }
 
 }  // namespace

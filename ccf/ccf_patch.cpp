@@ -1,18 +1,13 @@
 #include "ccf/ccf_patch.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
+
+#include "telegram/text_format.h"
 
 namespace lumitel::ccf {
 
 namespace {
-
-std::string Hex(std::uint32_t value) {
-    char text[12];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
-}
 
 void Put16(std::string& bytes, std::size_t at, std::uint16_t value) {
     bytes[at] = static_cast<char>(value >> 8);
@@ -128,9 +123,7 @@ std::string NameText(std::string_view bytes) {
         } else if (byte >= 0x20 && byte < 0x7F) {
             text += c;
         } else {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            text += escape;
+            text += ByteEscape(byte);
         }
     }
     return text;
@@ -225,16 +218,16 @@ std::optional<Change> PlanChange(std::string_view bytes, const CcfFile& file, st
         const Action& alias = file.buttons[at].actions[*index];
         std::optional<std::size_t> target = file.ButtonAt(alias.p2);
         if (!target) {
-            error = "the alias at " + Hex(alias.offset) + " of button " + ButtonPathText(file, at) +
-                    " points to " + Hex(alias.p2) +
+            error = "the alias at " + HexText(alias.offset) + " of button " +
+                    ButtonPathText(file, at) + " points to " + HexText(alias.p2) +
                     ", where the file has no button; its target cannot be verified";
             return std::nullopt;
         }
         if (alias.p1 != file.devices[file.buttons[*target].device].offset) {
-            error = "the alias at " + Hex(alias.offset) + " of button " + ButtonPathText(file, at) +
-                    " names the device at " + Hex(alias.p1) +
+            error = "the alias at " + HexText(alias.offset) + " of button " +
+                    ButtonPathText(file, at) + " names the device at " + HexText(alias.p1) +
                     ", but its button lies in the device at " +
-                    Hex(file.devices[file.buttons[*target].device].offset) +
+                    HexText(file.devices[file.buttons[*target].device].offset) +
                     "; its target cannot be verified";
             return std::nullopt;
         }
@@ -262,7 +255,7 @@ std::optional<Change> PlanChange(std::string_view bytes, const CcfFile& file, st
     const Action& chosen = target.actions[*index];
     const IrObject* old = file.Ir(chosen.p2);
     if (old == nullptr) {
-        error = "the IR object of the action at " + Hex(chosen.offset) + " was not read";
+        error = "the IR object of the action at " + HexText(chosen.offset) + " was not read";
         return std::nullopt;
     }
     change.button = at;
@@ -432,7 +425,7 @@ std::string VerifyPatch(std::string_view before, std::string_view after,
             return at >= range.first && at < range.second;
         });
         if (!inside) {
-            return "the byte at " + Hex(static_cast<std::uint32_t>(at)) +
+            return "the byte at " + HexText(static_cast<std::uint32_t>(at)) +
                    " changed, where no change belongs";
         }
     }

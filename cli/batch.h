@@ -28,6 +28,9 @@ using BatchWriter = std::function<bool(std::string_view)>;
 int RunBatchRows(std::istream& in, const BatchOptions& options, const BatchWriter& write,
                  std::ostream& errors);
 
+// The same with the output on stdout, as bytes.
+int RunBatchRowsToStdout(std::istream& in, const BatchOptions& options);
+
 // A name for the code of a row without one: address, type and value,
 // made valid for the document formats, with the line to keep it unique.
 std::string MadeCodeName(std::string_view groupAddress, std::string_view type,

@@ -11,6 +11,7 @@
 #include "cli/console.h"
 #include "cli/csv.h"
 #include "cli/encode_command.h"
+#include "cli/text.h"
 #include "pronto/code_assembly.h"
 #include "telegram/composition.h"
 
@@ -23,21 +24,6 @@ struct BatchArguments {
     FormatOptions format;
     std::string file;
 };
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char c = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        if (c != b[i]) return false;
-    }
-    return true;
-}
 
 // The columns the rows are read by; the others pass through unchanged.
 struct Columns {
@@ -84,22 +70,22 @@ std::optional<Columns> ReadHeader(const std::vector<std::string>& fields, std::s
 // writes every row alone.
 class BlockWriter {
 public:
-    explicit BlockWriter(const BatchWriter& write) : write_(write) {}
-    std::string& Buffer() { return buffer_; }
+    explicit BlockWriter(const BatchWriter& write) : m_write(write) {}
+    std::string& Buffer() { return m_buffer; }
     bool Pass() {
-        if (buffer_.size() < (1u << 16)) return ok_;
+        if (m_buffer.size() < (1u << 16)) return m_ok;
         return Flush();
     }
     bool Flush() {
-        if (ok_ && !buffer_.empty()) ok_ = write_(buffer_);
-        buffer_.clear();
-        return ok_;
+        if (m_ok && !m_buffer.empty()) m_ok = m_write(m_buffer);
+        m_buffer.clear();
+        return m_ok;
     }
 
 private:
-    const BatchWriter& write_;
-    std::string buffer_;
-    bool ok_ = true;
+    const BatchWriter& m_write;
+    std::string m_buffer;
+    bool m_ok = true;
 };
 
 }  // namespace
@@ -269,6 +255,12 @@ int RunBatchRows(std::istream& in, const BatchOptions& options, const BatchWrite
     return bad ? 1 : 0;
 }
 
+int RunBatchRowsToStdout(std::istream& in, const BatchOptions& options) {
+    BinaryStdout out;
+    return RunBatchRows(
+        in, options, [&out](std::string_view bytes) { return out.Write(bytes); }, std::cerr);
+}
+
 namespace {
 
 int RunBatch(const BatchArguments& args) {
@@ -290,9 +282,7 @@ int RunBatch(const BatchArguments& args) {
         return 2;
     }
     std::istream in(&file);
-    BinaryStdout out;
-    int code = RunBatchRows(
-        in, options, [&out](std::string_view bytes) { return out.Write(bytes); }, std::cerr);
+    int code = RunBatchRowsToStdout(in, options);
     if (file.Failed()) {
         std::cerr << "lumitel-cli batch: cannot read '" << args.file << "'\n";
         return 2;

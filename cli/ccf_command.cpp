@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "cli/csv.h"
 #include "cli/encode_command.h"
 #include "cli/new_file.h"
+#include "cli/text.h"
 #include "pronto/code_assembly.h"
 #include "pronto/code_reading.h"
 #include "telegram/composition.h"
@@ -25,19 +25,11 @@ namespace {
 using Json = nlohmann::ordered_json;
 using ccf::CcfFile;
 
-std::string Hex(std::uint32_t value) {
-    char text[12];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
-}
-
 std::string WordsText(const std::vector<std::uint16_t>& words) {
     std::string text;
     for (std::uint16_t word : words) {
-        char hex[6];
-        std::snprintf(hex, sizeof hex, "%04X", word);
         if (!text.empty()) text += ' ';
-        text += hex;
+        text += WordText(word);
     }
     return text;
 }
@@ -64,18 +56,18 @@ std::string ActionText(const CcfFile& file, const ccf::Action& action) {
     std::string text(ccf::ActionTypeName(action.type));
     if (action.type == ccf::IrCode) {
         const ccf::IrObject* ir = file.Ir(action.p2);
-        return text + " at " + Hex(action.p2) + ": " + WordsText(ir->words);
+        return text + " at " + HexText(action.p2) + ": " + WordsText(ir->words);
     }
     if (action.type == ccf::AliasButton) {
         if (std::optional<std::size_t> target = file.ButtonAt(action.p2)) {
             return text + " " + ccf::ButtonPathText(file, *target);
         }
     }
-    return text + " (p1 " + Hex(action.p1) + ", p2 " + Hex(action.p2) + ")";
+    return text + " (p1 " + HexText(action.p1) + ", p2 " + HexText(action.p2) + ")";
 }
 
 std::string LayoutText(const ccf::Layout& layout) {
-    std::string text = Hex(layout.capability) + " (" + std::string(layout.models) + "; " +
+    std::string text = HexText(layout.capability) + " (" + std::string(layout.models) + "; " +
                        (layout.colour ? "colour" : "gray") + (layout.timers ? ", timers" : "") +
                        (layout.udb ? ", UDB" : "") + ")";
     return text;
@@ -213,7 +205,7 @@ std::optional<std::size_t> OneButton(const CcfFile& file, const std::string& tex
         error = "no button " + text + " in the file (ccf list shows the paths)";
     } else {
         error = std::to_string(found.size()) + " buttons are called " + text + " (at";
-        for (std::size_t b : found) error += " " + Hex(file.buttons[b].offset);
+        for (std::size_t b : found) error += " " + HexText(file.buttons[b].offset);
         error += "); names must single out one button";
     }
     return std::nullopt;
@@ -226,7 +218,7 @@ std::string ChangeText(const CcfFile& file, const ccf::Change& change) {
     }
     text += std::to_string(change.words.size()) + " words " +
             (change.inPlace != 0 ? "written over the IR object at " : "in a new IR object at ") +
-            Hex(change.irOffset);
+            HexText(change.irOffset);
     std::string others;
     for (std::size_t b : change.changed) {
         if (b == change.named) continue;
@@ -325,12 +317,6 @@ struct BatchArguments {
     bool followAlias = false;
 };
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 int RunBatch(const BatchArguments& args) {
     const std::string command = "lumitel-cli ccf batch";
     std::string error;
@@ -361,7 +347,7 @@ int RunBatch(const BatchArguments& args) {
     }
     std::map<std::string, int> column;
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
-        column.emplace(std::string(Trim(record.fields[i])), static_cast<int>(i));
+        column.emplace(std::string(TrimBlanks(record.fields[i])), static_cast<int>(i));
     }
     auto at = [&](const char* name) { return column.contains(name) ? column[name] : -1; };
     const int buttonColumn = at("button"), codeColumn = at("code"), gaColumn = at("group_address"),
@@ -401,8 +387,8 @@ int RunBatch(const BatchArguments& args) {
         } else {
             ProntoVariant variant = settings->variant;
             bool repetition = settings->repetition;
-            std::string_view v = variantColumn >= 0 ? Trim(fields[variantColumn]) : "";
-            std::string_view r = repeatColumn >= 0 ? Trim(fields[repeatColumn]) : "";
+            std::string_view v = variantColumn >= 0 ? TrimBlanks(fields[variantColumn]) : "";
+            std::string_view r = repeatColumn >= 0 ? TrimBlanks(fields[repeatColumn]) : "";
             if (v == "ng" || v == "NG")
                 variant = ProntoVariant::Ng;
             else if (v == "standard")
@@ -419,7 +405,7 @@ int RunBatch(const BatchArguments& args) {
                 continue;
             }
             std::optional<std::string> made =
-                TelegramCode(fields[gaColumn], std::string(Trim(fields[typeColumn])),
+                TelegramCode(fields[gaColumn], std::string(TrimBlanks(fields[typeColumn])),
                              fields[valueColumn], *settings, variant, repetition, error);
             if (!made) {
                 report(record.line, error);
@@ -432,7 +418,7 @@ int RunBatch(const BatchArguments& args) {
             report(record.line, error);
             continue;
         }
-        const std::string buttonText(Trim(fields[buttonColumn]));
+        const std::string buttonText(TrimBlanks(fields[buttonColumn]));
         std::optional<std::size_t> button = OneButton(*file, buttonText, error);
         if (!button) {
             report(record.line, error);

@@ -1,5 +1,7 @@
 #include "cli/code_names.h"
 
+#include "telegram/text_format.h"
+
 namespace lumitel::cli {
 
 namespace {
@@ -20,14 +22,6 @@ bool IsSeparator(unsigned char c) {
         default:
             return c < 0x20;
     }
-}
-
-std::string Folded(std::string_view name) {
-    std::string key(name);
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return key;
 }
 
 }  // namespace
@@ -55,7 +49,7 @@ std::string CleanCodeName(std::string_view text) {
 
 std::string UniqueNames::Take(const std::string& name) {
     std::string unique = name;
-    for (int n = 2; !taken_.insert(Folded(unique)).second; ++n) {
+    for (int n = 2; !m_taken.insert(LowerAscii(unique)).second; ++n) {
         unique = name + ' ' + std::to_string(n);
     }
     return unique;

@@ -18,7 +18,7 @@ public:
     std::string Take(const std::string& name);
 
 private:
-    std::set<std::string> taken_;
+    std::set<std::string> m_taken;
 };
 
 }  // namespace lumitel::cli

@@ -36,22 +36,22 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
 InputFile::InputFile(const std::string& path) {
     if (path == "-") {
         SetStdinBinary();
-        file_ = stdin;
+        m_file = stdin;
     } else {
-        file_ = OpenFile(path, "rb");
+        m_file = OpenFile(path, "rb");
     }
 }
 
 InputFile::~InputFile() {
-    if (file_ != nullptr && file_ != stdin) std::fclose(file_);
+    if (m_file != nullptr && m_file != stdin) std::fclose(m_file);
 }
 
 InputFile::int_type InputFile::underflow() {
-    if (file_ == nullptr) return traits_type::eof();
-    const std::size_t got = std::fread(buffer_, 1, sizeof buffer_, file_);
+    if (m_file == nullptr) return traits_type::eof();
+    const std::size_t got = std::fread(m_buffer, 1, sizeof m_buffer, m_file);
     if (got == 0) return traits_type::eof();
-    setg(buffer_, buffer_, buffer_ + got);
-    return traits_type::to_int_type(buffer_[0]);
+    setg(m_buffer, m_buffer, m_buffer + got);
+    return traits_type::to_int_type(m_buffer[0]);
 }
 
 std::optional<std::string> ReadInput(const std::string& path) {
@@ -84,14 +84,14 @@ BinaryStdout::BinaryStdout() {
     std::cout.flush();
     std::fflush(stdout);
 #ifdef _WIN32
-    mode_ = _setmode(_fileno(stdout), _O_BINARY);
+    m_mode = _setmode(_fileno(stdout), _O_BINARY);
 #endif
 }
 
 BinaryStdout::~BinaryStdout() {
     std::fflush(stdout);
 #ifdef _WIN32
-    _setmode(_fileno(stdout), mode_);
+    _setmode(_fileno(stdout), m_mode);
 #endif
 }
 
@@ -120,11 +120,11 @@ void WriteBinaryStdout(std::string_view bytes) {
 }
 
 #ifdef _WIN32
-Utf8Console::Utf8Console() : previous_(GetConsoleOutputCP()) {
-    if (previous_ != 0) SetConsoleOutputCP(CP_UTF8);
+Utf8Console::Utf8Console() : m_previous(GetConsoleOutputCP()) {
+    if (m_previous != 0) SetConsoleOutputCP(CP_UTF8);
 }
 Utf8Console::~Utf8Console() {
-    if (previous_ != 0) SetConsoleOutputCP(previous_);
+    if (m_previous != 0) SetConsoleOutputCP(m_previous);
 }
 #else
 Utf8Console::Utf8Console() = default;

@@ -26,16 +26,16 @@ public:
     ~InputFile() override;
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return m_file != nullptr; }
     // True once a read of the file itself failed (not at its end).
-    bool Failed() const { return file_ != nullptr && std::ferror(file_) != 0; }
+    bool Failed() const { return m_file != nullptr && std::ferror(m_file) != 0; }
 
 protected:
     int_type underflow() override;
 
 private:
-    std::FILE* file_ = nullptr;
-    char buffer_[1 << 16];
+    std::FILE* m_file = nullptr;
+    char m_buffer[1 << 16];
 };
 
 // All bytes of a file, or of standard input for "-", as they stand.
@@ -58,7 +58,7 @@ public:
     bool Write(std::string_view bytes);
 
 private:
-    int mode_ = 0;
+    int m_mode = 0;
 };
 
 // Flushes standard output; false when anything written to it failed.
@@ -74,7 +74,7 @@ public:
     Utf8Console& operator=(const Utf8Console&) = delete;
 
 private:
-    unsigned previous_ = 0;
+    unsigned m_previous = 0;
 };
 
 }  // namespace lumitel::cli

@@ -5,49 +5,49 @@
 
 namespace lumitel::cli {
 
-CsvReader::CsvReader(std::istream& in) : in_(&in) {}
+CsvReader::CsvReader(std::istream& in) : m_in(&in) {}
 
 CsvReader::CsvReader(std::string_view text)
-    : own_(std::make_unique<std::istringstream>(std::string(text))), in_(own_.get()) {}
+    : m_own(std::make_unique<std::istringstream>(std::string(text))), m_in(m_own.get()) {}
 
 bool CsvReader::Has() {
-    if (at_ < buffer_.size()) return true;
+    if (m_at < m_buffer.size()) return true;
     std::string line;
-    if (!std::getline(*in_, line)) return false;
-    buffer_ += line;
-    if (!in_->eof()) buffer_ += '\n';
-    if (!started_) {
-        started_ = true;
-        if (buffer_.starts_with("\xEF\xBB\xBF")) at_ = 3;  // spreadsheets write a BOM
+    if (!std::getline(*m_in, line)) return false;
+    m_buffer += line;
+    if (!m_in->eof()) m_buffer += '\n';
+    if (!m_started) {
+        m_started = true;
+        if (m_buffer.starts_with("\xEF\xBB\xBF")) m_at = 3;  // spreadsheets write a BOM
     }
-    return at_ < buffer_.size() || Has();
+    return m_at < m_buffer.size() || Has();
 }
 
 void CsvReader::EndOfLine() {
-    if (buffer_[at_++] == '\r' && Has() && buffer_[at_] == '\n') ++at_;
-    ++line_;
+    if (m_buffer[m_at++] == '\r' && Has() && m_buffer[m_at] == '\n') ++m_at;
+    ++m_line;
 }
 
 void CsvReader::SkipLine() {
-    while (Has() && buffer_[at_] != '\n' && buffer_[at_] != '\r') ++at_;
+    while (Has() && m_buffer[m_at] != '\n' && m_buffer[m_at] != '\r') ++m_at;
     if (Has()) EndOfLine();
 }
 
 bool CsvReader::Next(CsvRecord& record) {
     record.fields.clear();
     record.error.clear();
-    if (at_ > (1u << 16)) {
-        buffer_.erase(0, at_);
-        at_ = 0;
+    if (m_at > (1u << 16)) {
+        m_buffer.erase(0, m_at);
+        m_at = 0;
     }
     if (!Has()) return false;
-    record.line = line_;
+    record.line = m_line;
     for (;;) {
         std::string& field = record.fields.emplace_back();
-        if (Has() && buffer_[at_] == '"') {
-            const std::size_t quoteAt = at_, quoteLine = line_;
+        if (Has() && m_buffer[m_at] == '"') {
+            const std::size_t quoteAt = m_at, quoteLine = m_line;
             std::size_t breaks = 0;
-            ++at_;
+            ++m_at;
             for (;;) {
                 bool more = Has();
                 if (!more || breaks > MaxQuotedLineBreaks) {
@@ -57,38 +57,39 @@ bool CsvReader::Next(CsvRecord& record) {
                         (more ? "within " + std::to_string(MaxQuotedLineBreaks) + " line breaks"
                               : std::string("by the end of the input")) +
                         "; read on from line " + std::to_string(quoteLine + 1);
-                    at_ = quoteAt;
-                    line_ = quoteLine;
+                    m_at = quoteAt;
+                    m_line = quoteLine;
                     SkipLine();
                     return true;
                 }
-                char c = buffer_[at_++];
+                char c = m_buffer[m_at++];
                 if (c == '"') {
-                    if (Has() && buffer_[at_] == '"') {
+                    if (Has() && m_buffer[m_at] == '"') {
                         field += '"';
-                        ++at_;
+                        ++m_at;
                         continue;
                     }
                     break;
                 }
-                if (c == '\n' || (c == '\r' && (!Has() || buffer_[at_] != '\n'))) {
-                    ++line_;
+                if (c == '\n' || (c == '\r' && (!Has() || m_buffer[m_at] != '\n'))) {
+                    ++m_line;
                     ++breaks;
                 }
                 field += c;
             }
-            if (Has() && buffer_[at_] != ',' && buffer_[at_] != '\r' && buffer_[at_] != '\n') {
+            if (Has() && m_buffer[m_at] != ',' && m_buffer[m_at] != '\r' &&
+                m_buffer[m_at] != '\n') {
                 record.error = "text after the closing quote of a field";
                 SkipLine();
                 return true;
             }
         } else {
             // The buffer holds whole lines, and such a field ends on its own.
-            const char* begin = buffer_.data() + at_;
-            const char* end = buffer_.data() + buffer_.size();
+            const char* begin = m_buffer.data() + m_at;
+            const char* end = m_buffer.data() + m_buffer.size();
             const char* p = begin;
             while (p != end && *p != ',' && *p != '\r' && *p != '\n' && *p != '"') ++p;
-            at_ += static_cast<std::size_t>(p - begin);
+            m_at += static_cast<std::size_t>(p - begin);
             if (p != end && *p == '"') {
                 record.error = "a quote inside a field that does not begin with one";
                 SkipLine();
@@ -97,11 +98,11 @@ bool CsvReader::Next(CsvRecord& record) {
             field.assign(begin, p);
         }
         if (!Has()) return true;
-        if (buffer_[at_] != ',') {
+        if (m_buffer[m_at] != ',') {
             EndOfLine();
             return true;
         }
-        ++at_;
+        ++m_at;
     }
 }
 

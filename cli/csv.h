@@ -36,16 +36,16 @@ public:
     bool Next(CsvRecord& record);
 
 private:
-    bool Has();  // a character at at_, reading another line when needed
+    bool Has();  // a character at m_at, reading another line when needed
     void SkipLine();
     void EndOfLine();
 
-    std::unique_ptr<std::istringstream> own_;
-    std::istream* in_;
-    std::string buffer_;
-    std::size_t at_ = 0;
-    std::size_t line_ = 1;
-    bool started_ = false;
+    std::unique_ptr<std::istringstream> m_own;
+    std::istream* m_in;
+    std::string m_buffer;
+    std::size_t m_at = 0;
+    std::size_t m_line = 1;
+    bool m_started = false;
 };
 
 // Appends a field, quoted only when it holds a comma, a quote, CR or LF.

@@ -204,13 +204,6 @@ std::vector<Input> InputsFrom(const DecodeArguments& args, bool& readError) {
     return inputs;
 }
 
-std::string Trimmed(std::string_view text) {
-    std::size_t begin = text.find_first_not_of(" \t\r\n\v\f");
-    if (begin == std::string_view::npos) return {};
-    std::size_t end = text.find_last_not_of(" \t\r\n\v\f");
-    return std::string(text.substr(begin, end - begin + 1));
-}
-
 std::string SignalLine(const SignalReading& signal) {
     std::string line = "a cell lasts " + FixedText(signal.cellMicroseconds, 1) + " µs (" +
                        FixedText(signal.cellOff * 100, 1) +
@@ -317,7 +310,7 @@ int RunDecode(const DecodeArguments& args) {
             exitCode = std::max(exitCode, DecodeOther(input, format, args, first));
             continue;
         }
-        input.text = Trimmed(input.text);
+        input.text = std::string(Trim(input.text));
         TelegramReading reading = DecodeTelegramCode(input.text);
         if (reading.error) {
             exitCode = 1;

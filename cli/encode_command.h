@@ -7,8 +7,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "pronto/burst_framing.h"
 #include "pronto/ir_formats.h"
+#include "pronto/pronto_variant.h"
 
 namespace lumitel::cli {
 

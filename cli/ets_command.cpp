@@ -35,20 +35,6 @@ struct EtsArguments {
     std::vector<std::string> range;
 };
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
-std::string Folded(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return folded;
-}
-
 // A number as the value of a telegram: sign, digits, and for the float
 // types a fraction and an exponent. The core would read "2x" as 2, but a
 // typing slip in a list of values is better refused than sent.
@@ -109,7 +95,7 @@ std::optional<std::vector<ValueList>> ParseValueOptions(const std::vector<std::s
         std::string_view rest = std::string_view(option).substr(equals + 1);
         for (;;) {
             std::size_t comma = rest.find(',');
-            std::string_view value = Trim(rest.substr(0, comma));
+            std::string_view value = TrimBlanks(rest.substr(0, comma));
             bool good = oneBit ? value == "0" || value == "1" : IsNumber(value, fraction);
             if (!good) {
                 error = "--values " + dpt + ": '" + std::string(value) + "' is not " +
@@ -149,7 +135,7 @@ std::optional<std::vector<AddressFilter>> ParseRanges(const std::vector<std::str
         const int limits[] = {31, 7, 255};
         for (;;) {
             std::size_t slash = rest.find('/');
-            std::string_view part = Trim(rest.substr(0, slash));
+            std::string_view part = TrimBlanks(rest.substr(0, slash));
             bool good = !part.empty() && part.size() <= 3 && filter.parts.size() < 3;
             int value = 0;
             for (char c : part) {
@@ -184,10 +170,10 @@ bool InRange(const std::vector<AddressFilter>& filters, std::uint16_t address) {
 bool Matches(const std::vector<std::string>& texts, const EtsGroupAddress& address) {
     if (texts.empty()) return true;
     for (const std::string& text : texts) {
-        const std::string wanted = Folded(text);
-        if (Folded(address.name).find(wanted) != std::string::npos) return true;
+        const std::string wanted = LowerAscii(text);
+        if (LowerAscii(address.name).find(wanted) != std::string::npos) return true;
         for (const std::string& range : address.ranges) {
-            if (Folded(range).find(wanted) != std::string::npos) return true;
+            if (LowerAscii(range).find(wanted) != std::string::npos) return true;
         }
     }
     return false;
@@ -207,12 +193,8 @@ int RunTypesTable() {
     for (const DatapointMapping& row : DatapointMappings()) {
         DatapointType type{row.main, std::nullopt};
         if (row.sub != AnySubtype) type.sub = row.sub;
-        std::string meaning(row.meaning);
-        if (row.sub == AnySubtype) {
-            meaning += row.coversSubtypes ? " (DPT-" + std::to_string(row.main) + " and every " +
-                                                std::to_string(row.main) + ".x not listed)"
-                                          : " (DPT-" + std::to_string(row.main) + " alone)";
-        }
+        const std::string meaning =
+            std::string(row.meaning) + MappingScopeText(row, TextLanguage::English);
         const EisTypeEntry* eis = FindEisType(row.eisType);
         std::string eisText =
             eis != nullptr ? Windows1252ToUtf8(EisTypeText(eis->textId, TextLanguage::English))
@@ -321,9 +303,7 @@ int RunEts(const EtsArguments& args) {
         AppendCsvRecord(csv, {row.name, row.groupAddress, row.type, row.value});
     }
     std::istringstream stream(std::move(csv));
-    BinaryStdout out;
-    return RunBatchRows(
-        stream, options, [&out](std::string_view bytes) { return out.Write(bytes); }, std::cerr);
+    return RunBatchRowsToStdout(stream, options);
 }
 
 }  // namespace

@@ -4,20 +4,13 @@
 #include <map>
 #include <utility>
 
+#include "cli/text.h"
 #include "cli/xml_reader.h"
 #include "telegram/text_encoding.h"
 
 namespace lumitel::cli {
 
 namespace {
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string LineText(std::size_t line) { return "line " + std::to_string(line); }
 
@@ -92,7 +85,7 @@ std::string DeclaredEncoding(std::string_view text) {
     std::size_t end = declaration.find(declaration[at], at + 1);
     if (end == std::string_view::npos) return {};
     std::string name;
-    for (char c : declaration.substr(at + 1, end - at - 1)) name += Lower(c);
+    for (char c : declaration.substr(at + 1, end - at - 1)) name += LowerAscii(c);
     return name;
 }
 
@@ -104,11 +97,11 @@ struct AddressParts {
 
 // Numbers separated by '/', each digits or (for range rows) "-".
 std::optional<AddressParts> SplitAddress(std::string_view text) {
-    text = Trim(text);
+    text = TrimBlanks(text);
     AddressParts result;
     for (;;) {
         std::size_t slash = text.find('/');
-        std::string_view part = Trim(text.substr(0, slash));
+        std::string_view part = TrimBlanks(text.substr(0, slash));
         if (part == "-") {
             result.parts.emplace_back();
         } else {
@@ -265,8 +258,8 @@ bool SplitCsv(std::string_view text, char separator, std::vector<CsvRow>& rows,
 // A header name as compared: lower case, without blanks.
 std::string HeaderKey(std::string_view name) {
     std::string key;
-    for (char c : Trim(name)) {
-        if (c != ' ') key += Lower(c);
+    for (char c : TrimBlanks(name)) {
+        if (c != ' ') key += LowerAscii(c);
     }
     return key;
 }
@@ -331,25 +324,25 @@ std::optional<CsvColumns> ReadCsvHeader(const CsvRow& header, std::string& error
 class CsvExportReader {
 public:
     CsvExportReader(const CsvColumns& columns, EtsExport& result)
-        : columns_(columns), result_(result) {}
+        : m_columns(columns), m_result(result) {}
 
     bool Row(const CsvRow& row, std::string& error) {
         auto field = [&](int column) {
-            return column < 0 ? std::string_view() : Trim(row.fields[column]);
+            return column < 0 ? std::string_view() : TrimBlanks(row.fields[column]);
         };
-        if (columns_.numbers[0] >= 0) return Row33(row, field, error);
+        if (m_columns.numbers[0] >= 0) return Row33(row, field, error);
 
-        std::string_view addressText = field(columns_.address);
+        std::string_view addressText = field(m_columns.address);
         std::optional<AddressParts> parts = SplitAddress(addressText);
         if (!parts) {
             error = LineText(row.line) + ": Address " + BadAddress(addressText);
             return false;
         }
         std::string_view name;
-        if (columns_.name >= 0) {
-            name = field(columns_.name);
+        if (m_columns.name >= 0) {
+            name = field(m_columns.name);
         } else {
-            for (int column : columns_.names) {
+            for (int column : m_columns.names) {
                 if (!field(column).empty()) name = field(column);
             }
         }
@@ -357,24 +350,24 @@ public:
         // A main or middle group's own row: "1/-/-", "1/2/-", "1/-".
         if (p.size() >= 2 && p[0] && !p.back()) {
             if (p.size() == 3 && p[1]) {
-                middleNames_[{*p[0], *p[1]}] = std::string(name);
+                m_middleNames[{*p[0], *p[1]}] = std::string(name);
             } else if (!p[1] && (p.size() == 2 || !p[2])) {
-                mainNames_[*p[0]] = std::string(name);
+                m_mainNames[*p[0]] = std::string(name);
             } else {
                 error = LineText(row.line) + ": Address " + BadAddress(addressText);
                 return false;
             }
             return true;
         }
-        if (columns_.name < 0) name = field(columns_.names[2]);
-        return Add(row, *parts, addressText, name, field(columns_.datapointType), error);
+        if (m_columns.name < 0) name = field(m_columns.names[2]);
+        return Add(row, *parts, addressText, name, field(m_columns.datapointType), error);
     }
 
 private:
     template <typename Field>
     bool Row33(const CsvRow& row, const Field& field, std::string& error) {
         std::array<std::string_view, 3> numbers;
-        for (std::size_t l = 0; l < 3; ++l) numbers[l] = field(columns_.numbers[l]);
+        for (std::size_t l = 0; l < 3; ++l) numbers[l] = field(m_columns.numbers[l]);
         auto number = [&](std::size_t level, int limit) -> std::optional<int> {
             std::optional<AddressParts> parts = SplitAddress(numbers[level]);
             if (!parts || parts->parts.size() != 1 || !parts->parts[0] ||
@@ -393,30 +386,30 @@ private:
             if (numbers[1].empty()) {
                 std::optional<int> main = number(0, 31);
                 if (!main) return false;
-                currentMain_ = *main;
-                currentMiddle_.reset();
-                mainNames_[*main] = std::string(field(columns_.names[0]));
+                m_currentMain = *main;
+                m_currentMiddle.reset();
+                m_mainNames[*main] = std::string(field(m_columns.names[0]));
             } else {
-                std::optional<int> main = numbers[0].empty() ? currentMain_ : number(0, 31);
+                std::optional<int> main = numbers[0].empty() ? m_currentMain : number(0, 31);
                 std::optional<int> middle = number(1, 7);
                 if (!middle) return false;
                 if (!main) {
                     error = LineText(row.line) + ": a middle group without a main group";
                     return false;
                 }
-                currentMain_ = *main;
-                currentMiddle_ = *middle;
-                middleNames_[{*main, *middle}] = std::string(field(columns_.names[1]));
+                m_currentMain = *main;
+                m_currentMiddle = *middle;
+                m_middleNames[{*main, *middle}] = std::string(field(m_columns.names[1]));
             }
             return true;
         }
-        std::optional<int> main = numbers[0].empty() ? currentMain_ : number(0, 31);
+        std::optional<int> main = numbers[0].empty() ? m_currentMain : number(0, 31);
         if (!main) {
             if (error.empty())
                 error = LineText(row.line) + ": a group address without a main group";
             return false;
         }
-        std::optional<int> middle = numbers[1].empty() ? currentMiddle_ : number(1, 7);
+        std::optional<int> middle = numbers[1].empty() ? m_currentMiddle : number(1, 7);
         if (!numbers[1].empty() && !middle) return false;
         std::string text = std::to_string(*main) + '/' +
                            (middle ? std::to_string(*middle) + '/' : std::string()) +
@@ -426,7 +419,7 @@ private:
             error = LineText(row.line) + ": Sub " + BadAddress(numbers[2]);
             return false;
         }
-        return Add(row, *parts, text, field(columns_.names[2]), field(columns_.datapointType),
+        return Add(row, *parts, text, field(m_columns.names[2]), field(m_columns.datapointType),
                    error);
     }
 
@@ -437,29 +430,29 @@ private:
             error = LineText(row.line) + ": Address " + BadAddress(addressText);
             return false;
         }
-        EtsGroupAddress& address = result_.addresses.emplace_back();
+        EtsGroupAddress& address = m_result.addresses.emplace_back();
         address.name = std::string(name);
         address.address = *word;
         address.addressText = AddressText(parts, *word);
         address.datapointTypes = SplitDatapointTypes(datapointTypes);
         address.line = row.line;
         const int main = *word >> 11;
-        if (auto it = mainNames_.find(main); it != mainNames_.end() && !it->second.empty()) {
+        if (auto it = m_mainNames.find(main); it != m_mainNames.end() && !it->second.empty()) {
             address.ranges.push_back(it->second);
         }
         if (parts.parts.size() == 3) {
-            auto it = middleNames_.find({main, *word >> 8 & 7});
-            if (it != middleNames_.end() && !it->second.empty())
+            auto it = m_middleNames.find({main, *word >> 8 & 7});
+            if (it != m_middleNames.end() && !it->second.empty())
                 address.ranges.push_back(it->second);
         }
         return true;
     }
 
-    const CsvColumns& columns_;
-    EtsExport& result_;
-    std::map<int, std::string> mainNames_;
-    std::map<std::pair<int, int>, std::string> middleNames_;
-    std::optional<int> currentMain_, currentMiddle_;
+    const CsvColumns& m_columns;
+    EtsExport& m_result;
+    std::map<int, std::string> m_mainNames;
+    std::map<std::pair<int, int>, std::string> m_middleNames;
+    std::optional<int> m_currentMain, m_currentMiddle;
 };
 
 bool ReadCsv(std::string_view text, EtsExport& result, std::string& error) {
@@ -467,7 +460,7 @@ bool ReadCsv(std::string_view text, EtsExport& result, std::string& error) {
     if (!SplitCsv(text, DetectSeparator(text), rows, error)) return false;
     auto blank = [](const CsvRow& row) {
         for (const std::string& field : row.fields) {
-            if (!Trim(field).empty()) return false;
+            if (!TrimBlanks(field).empty()) return false;
         }
         return true;
     };

@@ -3,34 +3,14 @@
 #include <cstdio>
 
 #include "cli/console.h"
+#include "telegram/text_format.h"
 #include "telegram/value_conversion.h"
 
 namespace lumitel::cli {
 
-namespace {
-
 // Debian's libinih cannot stand in here: it is built for lines of at most
 // 200 characters, joins indented lines to the key before them and cuts
 // values at " ;", none of which the platform's profile reading does.
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::optional<ProfileFile> ProfileFile::Load(const std::string& path) {
 #ifdef _WIN32
@@ -44,12 +24,12 @@ std::optional<ProfileFile> ProfileFile::Load(const std::string& path) {
     ProfileFile file;
     char buffer[4096];
     for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
-        file.text_.append(buffer, got);
+        file.m_text.append(buffer, got);
     }
     const bool failed = std::ferror(in) != 0;
     std::fclose(in);
     if (failed) return std::nullopt;
-    if (file.text_.starts_with("\xEF\xBB\xBF")) file.text_.erase(0, 3);
+    if (file.m_text.starts_with("\xEF\xBB\xBF")) file.m_text.erase(0, 3);
     return file;
 }
 
@@ -58,7 +38,7 @@ std::optional<ProfileFile> ProfileFile::Load(const std::string& path) {
 // a line without "=" is no key.
 std::optional<std::string_view> ProfileFile::Find(std::string_view section,
                                                   std::string_view key) const {
-    std::string_view rest = text_;
+    std::string_view rest = m_text;
     bool inSection = false;
     while (!rest.empty()) {
         std::size_t end = rest.find('\n');
@@ -84,7 +64,7 @@ std::optional<std::string_view> ProfileFile::Find(std::string_view section,
 std::string ProfileFile::String(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const {
 #ifdef _WIN32
-    if (!path_.empty()) return SystemString(section, key, defaultValue);
+    if (!m_path.empty()) return SystemString(section, key, defaultValue);
 #endif
     std::optional<std::string_view> found = Find(section, key);
     std::string_view value = found ? *found : defaultValue;
@@ -97,7 +77,7 @@ std::string ProfileFile::String(std::string_view section, std::string_view key,
 
 int ProfileFile::Int(std::string_view section, std::string_view key, int defaultValue) const {
 #ifdef _WIN32
-    if (!path_.empty()) return SystemInt(section, key, defaultValue);
+    if (!m_path.empty()) return SystemInt(section, key, defaultValue);
 #endif
     std::optional<std::string_view> found = Find(section, key);
     if (!found || found->empty()) return defaultValue;

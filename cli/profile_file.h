@@ -25,11 +25,11 @@ public:
 private:
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
 
-    std::string text_;  // the file, for our own reader
+    std::string m_text;  // the file, for our own reader
 #ifdef _WIN32
     // The full path for the system's calls (a bare name would be looked for
-    // in the Windows folder); empty when our own reader reads text_.
-    std::wstring path_;
+    // in the Windows folder); empty when our own reader reads m_text.
+    std::wstring m_path;
     // The file for the system's calls; tooLong when its path passes MAX_PATH.
     static std::optional<ProfileFile> LoadForSystem(const std::string& path, bool& tooLong);
     std::string SystemString(std::string_view section, std::string_view key,

@@ -18,9 +18,9 @@ std::optional<ProfileFile> ProfileFile::LoadForSystem(const std::string& path, b
     tooLong = length >= MAX_PATH;
     if (tooLong) return std::nullopt;
     ProfileFile file;
-    file.path_.assign(full.data(), length);
+    file.m_path.assign(full.data(), length);
     // The profile calls give defaults for a missing file; we tell the user.
-    DWORD attributes = GetFileAttributesW(file.path_.c_str());
+    DWORD attributes = GetFileAttributesW(file.m_path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return std::nullopt;
     }
@@ -33,13 +33,13 @@ std::string ProfileFile::SystemString(std::string_view section, std::string_view
     wchar_t value[MaxProfileValue + 1];
     DWORD length = GetPrivateProfileStringW(
         WideFromUtf8(section).c_str(), WideFromUtf8(key).c_str(),
-        WideFromUtf8(defaultValue).c_str(), value, MaxProfileValue + 1, path_.c_str());
+        WideFromUtf8(defaultValue).c_str(), value, MaxProfileValue + 1, m_path.c_str());
     return Utf8FromWide(std::wstring_view(value, length));
 }
 
 int ProfileFile::SystemInt(std::string_view section, std::string_view key, int defaultValue) const {
     return static_cast<int>(GetPrivateProfileIntW(
-        WideFromUtf8(section).c_str(), WideFromUtf8(key).c_str(), defaultValue, path_.c_str()));
+        WideFromUtf8(section).c_str(), WideFromUtf8(key).c_str(), defaultValue, m_path.c_str()));
 }
 
 }  // namespace lumitel::cli

@@ -68,20 +68,20 @@ void Append(std::string& out, std::initializer_list<std::string_view> pieces) {
 class Svg {
 public:
     void Text(double x, double y, std::string_view text, int size, std::string_view extra = {}) {
-        Append(body_, {"<text x=\"", Number(x), "\" y=\"", Number(y), "\" font-size=\"",
-                       std::to_string(size), "\""});
-        if (!extra.empty()) Append(body_, {" ", extra});
-        Append(body_, {">", Escaped(text), "</text>\n"});
+        Append(m_body, {"<text x=\"", Number(x), "\" y=\"", Number(y), "\" font-size=\"",
+                        std::to_string(size), "\""});
+        if (!extra.empty()) Append(m_body, {" ", extra});
+        Append(m_body, {">", Escaped(text), "</text>\n"});
     }
     void Rect(double x, double y, double width, double height, std::string_view style) {
-        Append(body_, {"<rect x=\"", Number(x), "\" y=\"", Number(y), "\" width=\"", Number(width),
-                       "\" height=\"", Number(height), "\" ", style, "/>\n"});
+        Append(m_body, {"<rect x=\"", Number(x), "\" y=\"", Number(y), "\" width=\"", Number(width),
+                        "\" height=\"", Number(height), "\" ", style, "/>\n"});
     }
     void Line(double x1, double y1, double x2, double y2, std::string_view style) {
-        Append(body_, {"<line x1=\"", Number(x1), "\" y1=\"", Number(y1), "\" x2=\"", Number(x2),
-                       "\" y2=\"", Number(y2), "\" ", style, "/>\n"});
+        Append(m_body, {"<line x1=\"", Number(x1), "\" y1=\"", Number(y1), "\" x2=\"", Number(x2),
+                        "\" y2=\"", Number(y2), "\" ", style, "/>\n"});
     }
-    void Raw(std::string_view text) { body_ += text; }
+    void Raw(std::string_view text) { m_body += text; }
 
     std::string Document(double width, double height) const {
         std::string w = Number(width), h = Number(height);
@@ -90,11 +90,11 @@ public:
                w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
                "\" font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\">\n"
                "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n" +
-               body_ + "</svg>\n";
+               m_body + "</svg>\n";
     }
 
 private:
-    std::string body_;
+    std::string m_body;
 };
 
 constexpr double Left = 56, Right = 56;

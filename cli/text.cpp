@@ -5,29 +5,14 @@
 #include "telegram/composition.h"
 #include "telegram/eis_catalogue.h"
 #include "telegram/text_encoding.h"
-#include "telegram/text_format.h"
 
 namespace lumitel::cli {
 
 std::string TypeCodeText(std::uint32_t code) {
-    constexpr char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (int shift = 28; shift >= 0; shift -= 4) {
-        unsigned digit = code >> shift & 0xF;
-        if (digit != 0 || !text.empty() || shift < 16) text += digits[digit];
-    }
-    return text;
-}
-
-std::string ByteText(int value) {
-    char text[4];
-    WriteHex4(text, static_cast<std::uint16_t>(value & 0xFF), true);
-    return "0x" + std::string(text + 2, 2);
-}
-
-std::string WordText(std::uint16_t word) {
-    char text[4];
-    return std::string(text, WriteHex4(text, word, true));
+    int digits = 4;
+    while (digits < 8 && code >> (digits * 4) != 0) ++digits;
+    char text[8];
+    return std::string(text, WriteHex(text, code, digits, true));
 }
 
 std::string FixedText(double value, int decimals) {

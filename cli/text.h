@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "telegram/telegram.h"
+#include "telegram/text_format.h"
 #include "telegram/value_conversion.h"
 
 namespace lumitel::cli {
@@ -13,8 +14,8 @@ namespace lumitel::cli {
 // A type code as the dialog's list shows it: upper-case hex, four digits at least.
 std::string TypeCodeText(std::uint32_t code);
 
-std::string ByteText(int value);           // "0x0A"
-std::string WordText(std::uint16_t word);  // "010C"
+// A field of a list or table without the blanks and tabs around it.
+constexpr std::string_view TrimBlanks(std::string_view text) { return Trim(text, IsCBlank); }
 
 // Numbers for people and for SVG, independent of the process locale.
 std::string FixedText(double value, int decimals);

@@ -29,21 +29,21 @@ bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c =
 
 class Reader {
 public:
-    explicit Reader(std::string_view text) : text_(text) {}
+    explicit Reader(std::string_view text) : m_text(text) {}
 
     std::optional<XmlElement> Document() {
-        if (Peek("<?xml") && text_.size() > 5 && IsXmlSpace(text_[5])) {
+        if (Peek("<?xml") && m_text.size() > 5 && IsXmlSpace(m_text[5])) {
             if (!Declaration()) return std::nullopt;
         }
         if (!Misc()) return std::nullopt;
         if (AtEnd()) return Fail("no root element");
-        if (text_[at_] != '<') return Fail("text before the root element");
+        if (m_text[m_at] != '<') return Fail("text before the root element");
         XmlElement root;
         if (!Element(root, 0)) return std::nullopt;
         if (!Misc()) return std::nullopt;
         if (!AtEnd()) {
-            return Fail(text_[at_] == '<' ? "a second root element"
-                                          : "text after the root element");
+            return Fail(m_text[m_at] == '<' ? "a second root element"
+                                            : "text after the root element");
         }
         return root;
     }
@@ -51,25 +51,25 @@ public:
     std::string error;
 
 private:
-    bool AtEnd() const { return at_ >= text_.size(); }
-    bool Peek(std::string_view what) const { return text_.substr(at_).starts_with(what); }
+    bool AtEnd() const { return m_at >= m_text.size(); }
+    bool Peek(std::string_view what) const { return m_text.substr(m_at).starts_with(what); }
 
     void Advance(std::size_t count = 1) {
-        for (std::size_t i = 0; i < count && at_ < text_.size(); ++i) {
-            char c = text_[at_++];
+        for (std::size_t i = 0; i < count && m_at < m_text.size(); ++i) {
+            char c = m_text[m_at++];
             if (c == '\n') {
-                ++line_;
-                column_ = 1;
+                ++m_line;
+                m_column = 1;
             } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-                ++column_;  // columns count characters, not UTF-8 bytes
+                ++m_column;  // columns count characters, not UTF-8 bytes
             }
         }
     }
 
     std::nullopt_t Fail(const std::string& what) {
         if (error.empty()) {
-            error = "line " + std::to_string(line_) + ", column " + std::to_string(column_) + ": " +
-                    what;
+            error = "line " + std::to_string(m_line) + ", column " + std::to_string(m_column) +
+                    ": " + what;
         }
         return std::nullopt;
     }
@@ -80,7 +80,7 @@ private:
     }
 
     void SkipSpace() {
-        while (!AtEnd() && IsXmlSpace(text_[at_])) Advance();
+        while (!AtEnd() && IsXmlSpace(m_text[m_at])) Advance();
     }
 
     // Comments and white space between the markup of the document's top level.
@@ -100,30 +100,30 @@ private:
     }
 
     bool Comment() {
-        std::size_t end = text_.find("--", at_ + 4);
+        std::size_t end = m_text.find("--", m_at + 4);
         if (end == std::string_view::npos) return Error("a comment that is not closed");
         Advance(4);
-        Advance(end - at_);
+        Advance(end - m_at);
         if (!Peek("-->")) return Error("\"--\" inside a comment");
         Advance(3);
         return true;
     }
 
     bool Name(std::string& name) {
-        if (AtEnd() || !IsNameStart(text_[at_])) return Error("expected a name");
-        std::size_t begin = at_;
-        while (!AtEnd() && IsNameChar(text_[at_])) Advance();
-        name.assign(text_.substr(begin, at_ - begin));
+        if (AtEnd() || !IsNameStart(m_text[m_at])) return Error("expected a name");
+        std::size_t begin = m_at;
+        while (!AtEnd() && IsNameChar(m_text[m_at])) Advance();
+        name.assign(m_text.substr(begin, m_at - begin));
         return true;
     }
 
     // An entity or character reference after its '&', appended decoded.
     bool Reference(std::string& out) {
-        std::size_t end = text_.find(';', at_);
-        if (end == std::string_view::npos || end - at_ > 12) {
+        std::size_t end = m_text.find(';', m_at);
+        if (end == std::string_view::npos || end - m_at > 12) {
             return Error("'&' that begins no entity; write &amp;");
         }
-        std::string_view name = text_.substr(at_ + 1, end - at_ - 1);
+        std::string_view name = m_text.substr(m_at + 1, end - m_at - 1);
         if (name == "lt") {
             out += '<';
         } else if (name == "gt") {
@@ -156,19 +156,19 @@ private:
         } else {
             return Error("the entity &" + std::string(name) + "; is not one of XML's five");
         }
-        Advance(end + 1 - at_);
+        Advance(end + 1 - m_at);
         return true;
     }
 
     bool AttributeValue(std::string& value) {
-        if (AtEnd() || (text_[at_] != '"' && text_[at_] != '\'')) {
+        if (AtEnd() || (m_text[m_at] != '"' && m_text[m_at] != '\'')) {
             return Error("expected a quoted attribute value");
         }
-        char quote = text_[at_];
+        char quote = m_text[m_at];
         Advance();
         for (;;) {
             if (AtEnd()) return Error("an attribute value that is not closed");
-            char c = text_[at_];
+            char c = m_text[m_at];
             if (c == quote) break;
             if (c == '<') return Error("'<' inside an attribute value");
             if (c == '&') {
@@ -185,10 +185,10 @@ private:
 
     bool Attributes(std::vector<std::pair<std::string, std::string>>& attributes) {
         for (;;) {
-            bool spaced = !AtEnd() && IsXmlSpace(text_[at_]);
+            bool spaced = !AtEnd() && IsXmlSpace(m_text[m_at]);
             SkipSpace();
             if (AtEnd()) return Error("a tag that is not closed");
-            if (text_[at_] == '>' || text_[at_] == '/' || text_[at_] == '?') return true;
+            if (m_text[m_at] == '>' || m_text[m_at] == '/' || m_text[m_at] == '?') return true;
             if (!spaced) return Error("expected a blank before the attribute");
             std::string name, value;
             if (!Name(name)) return false;
@@ -196,7 +196,7 @@ private:
                 if (attribute.first == name) return Error("the attribute " + name + " twice");
             }
             SkipSpace();
-            if (AtEnd() || text_[at_] != '=') return Error("expected '=' after " + name);
+            if (AtEnd() || m_text[m_at] != '=') return Error("expected '=' after " + name);
             Advance();
             SkipSpace();
             if (!AttributeValue(value)) return false;
@@ -216,7 +216,7 @@ private:
     bool Element(XmlElement& element, int depth) {
         if (depth >= MaxDepth)
             return Error("elements nested deeper than " + std::to_string(MaxDepth));
-        element.line = line_;
+        element.line = m_line;
         Advance();  // '<'
         if (!Name(element.name)) return false;
         if (!Attributes(element.attributes)) return false;
@@ -224,7 +224,7 @@ private:
             Advance(2);
             return true;
         }
-        if (text_[at_] != '>') return Error("expected '>' to close the tag");
+        if (m_text[m_at] != '>') return Error("expected '>' to close the tag");
         Advance();
         std::string ignored;
         for (;;) {
@@ -232,7 +232,7 @@ private:
                 return Error("the document ends inside <" + element.name + "> of line " +
                              std::to_string(element.line));
             }
-            char c = text_[at_];
+            char c = m_text[m_at];
             if (c == '&') {
                 if (!Reference(ignored)) return false;
                 continue;
@@ -254,26 +254,26 @@ private:
                 if (!Element(element.children.emplace_back(), depth + 1)) return false;
             }
         }
-        const std::size_t endLine = line_, endColumn = column_;
+        const std::size_t endLine = m_line, endColumn = m_column;
         Advance(2);
         std::string name;
         if (!Name(name)) return false;
         if (name != element.name) {
-            line_ = endLine;  // the message points at the end tag's start
-            column_ = endColumn;
+            m_line = endLine;  // the message points at the end tag's start
+            m_column = endColumn;
             return Error("</" + name + "> closes <" + element.name + "> of line " +
                          std::to_string(element.line));
         }
         SkipSpace();
-        if (AtEnd() || text_[at_] != '>') return Error("expected '>' to close </" + name + ">");
+        if (AtEnd() || m_text[m_at] != '>') return Error("expected '>' to close </" + name + ">");
         Advance();
         return true;
     }
 
-    std::string_view text_;
-    std::size_t at_ = 0;
-    std::size_t line_ = 1;
-    std::size_t column_ = 1;
+    std::string_view m_text;
+    std::size_t m_at = 0;
+    std::size_t m_line = 1;
+    std::size_t m_column = 1;
 };
 
 }  // namespace

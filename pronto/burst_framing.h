@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
-namespace lumitel {
+#include "pronto/pronto_variant.h"
+#include "telegram/text_format.h"
 
-enum class ProntoVariant : int { Standard = 0, Ng = 1 };
+namespace lumitel {
 
 // Carrier periods per bit cell; about 1 ms at the default 38 kHz.
 inline constexpr int CellLength = 38;
@@ -122,15 +123,14 @@ struct StoredBurstText {
 using StoredTexts = std::array<StoredBurstText, TrailerIndex + 1>;
 
 constexpr StoredTexts MakeTexts(const BurstTable& table) {
-    constexpr char digits[] = "0123456789abcdef";
     StoredTexts texts{};
     for (int index = 0; index <= TrailerIndex; ++index) {
         StoredBurstText& text = texts[index];
         int words = RunCount(table[index]);
         for (int w = 0; w < words; ++w) {
-            auto periods = static_cast<unsigned>(table[index][w] * CellLength);
-            for (int shift = 12; shift >= 0; shift -= 4)
-                text.chars[text.size++] = digits[(periods >> shift) & 0xF];
+            auto periods = static_cast<std::uint16_t>(table[index][w] * CellLength);
+            WriteHex4(text.chars.data() + text.size, periods, false);
+            text.size += 4;
             text.chars[text.size++] = ' ';
         }
         text.pairs = static_cast<std::uint8_t>(words / 2);

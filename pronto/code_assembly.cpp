@@ -9,45 +9,21 @@ namespace lumitel {
 
 namespace {
 
-std::string_view TrimTrailingSpace(std::string_view text) {
-    while (!text.empty() && IsCSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
+// The bit size of each size code; size code 0 stands for every other size.
+constexpr std::array<int, 6> SizeCodeBits = {0, 1, 2, 4, 8, 16};
 
 }  // namespace
 
 int SizeCodeForBits(int bits) {
-    switch (bits) {
-        case 1:
-            return 1;
-        case 2:
-            return 2;
-        case 4:
-            return 3;
-        case 8:
-            return 4;
-        case 16:
-            return 5;
-        default:
-            return 0;
+    for (std::size_t code = 1; code < SizeCodeBits.size(); ++code) {
+        if (SizeCodeBits[code] == bits) return static_cast<int>(code);
     }
+    return 0;
 }
 
 int BitsForSizeCode(int sizeCode) {
-    switch (sizeCode) {
-        case 1:
-            return 1;
-        case 2:
-            return 2;
-        case 3:
-            return 4;
-        case 4:
-            return 8;
-        case 5:
-            return 16;
-        default:
-            return 0;
-    }
+    if (sizeCode < 0 || sizeCode >= static_cast<int>(SizeCodeBits.size())) return 0;
+    return SizeCodeBits[static_cast<std::size_t>(sizeCode)];
 }
 
 FrameSequence TelegramFrames(const Telegram& telegram) {
@@ -93,7 +69,7 @@ std::string BuildProntoCodeOfFrames(const FrameSequence& frames, ProntoVariant v
         pairs += bursts[i].pairs;
     }
 
-    header = TrimTrailingSpace(header);
+    header = TrimEnd(header);
     constexpr std::size_t countLength = 10;  // "%04X 0000 " or "0000 %04X "
     std::string code(header.size() + 1 + countLength + burstLength, ' ');
     char* out = std::copy(header.begin(), header.end(), code.data());

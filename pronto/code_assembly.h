@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "pronto/burst_framing.h"
+#include "pronto/pronto_variant.h"
 #include "telegram/telegram.h"
 
 namespace lumitel {

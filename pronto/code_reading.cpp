@@ -9,18 +9,11 @@ namespace lumitel {
 
 namespace {
 
-constexpr int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 constexpr bool ReadWord(std::string_view text, std::uint16_t& word) {
     if (text.size() != 4) return false;
     unsigned value = 0;
     for (char c : text) {
-        int digit = HexDigit(c);
+        int digit = HexDigitValue(c);
         if (digit < 0) return false;
         value = value << 4 | static_cast<unsigned>(digit);
     }
@@ -50,29 +43,13 @@ constexpr std::array<FixedWords, NgFixedBursts.size()> MakeFixedWords() {
 constexpr auto NgFixedWords = MakeFixedWords();
 static_assert(NgFixedWords[7].count == 12 && NgFixedWords[7].words[9] == 0x0180);
 
-std::string Decimal(long long value) {
-    char text[21];
-    return std::string(text, WriteDecimal(text, value));
-}
-
-std::string Hex4(std::uint16_t word) {
-    char text[4];
-    return std::string(text, WriteHex4(text, word, true));
-}
-
-std::string ByteText(int value) {
-    char text[4];
-    WriteHex4(text, static_cast<std::uint16_t>(value & 0xFF), true);
-    return "0x" + std::string(text + 2, 2);
-}
-
 // Periods as cells with one decimal: "4.4".
 // Rounded on the magnitude, so that a negative time reads "-0.3", never "0.-3".
 std::string Cells(std::int64_t periods) {
     std::int64_t magnitude = periods < 0 ? -periods : periods;
     std::int64_t tenths = (magnitude * 10 + CellLength / 2) / CellLength;
     std::string sign = periods < 0 && tenths != 0 ? "-" : "";
-    return sign + Decimal(tenths / 10) + "." + Decimal(tenths % 10);
+    return sign + DecimalText(tenths / 10) + "." + DecimalText(tenths % 10);
 }
 
 // A word as it was typed, fit for a one-line message.
@@ -84,10 +61,7 @@ std::string Quoted(std::string_view word) {
         if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
             text += static_cast<char>(c);
         } else {
-            constexpr char digits[] = "0123456789ABCDEF";
-            text += "\\x";
-            text += digits[c >> 4];
-            text += digits[c & 0xF];
+            text += ByteEscape(c);
         }
     }
     if (word.size() > shown) text += "...";
@@ -114,10 +88,11 @@ std::string_view FormatName(std::uint16_t format) {
 CodeError Fail(CodeProblem problem, int word, int frame, const std::string& detail) {
     CodeError error{problem, word, frame, {}};
     if (frame != 0) {
-        error.message += "frame " + Decimal(frame) + " (" + std::string(FrameRoleName(frame)) + ")";
+        error.message +=
+            "frame " + DecimalText(frame) + " (" + std::string(FrameRoleName(frame)) + ")";
         error.message += word != 0 ? ", " : ": ";
     }
-    if (word != 0) error.message += "word " + Decimal(word) + ": ";
+    if (word != 0) error.message += "word " + DecimalText(word) + ": ";
     error.message += detail;
     return error;
 }
@@ -144,10 +119,10 @@ bool OnGrid(std::int64_t periods, std::int64_t& cell, std::int64_t& off) {
 CodeError OffGrid(std::size_t index, int frame, std::int64_t periods, std::int64_t off,
                   bool burst) {
     return Fail(CodeProblem::OffGrid, BurstWord(index), frame,
-                std::string(burst ? "the burst" : "the space") + " ends " + Decimal(periods) +
+                std::string(burst ? "the burst" : "the space") + " ends " + DecimalText(periods) +
                     " periods (" + Cells(periods) + " cells) after the frame's start, " +
-                    Decimal(off < 0 ? -off : off) + " from a cell boundary; expected at most " +
-                    Decimal(EdgeTolerance) + " (0.45 cell)");
+                    DecimalText(off < 0 ? -off : off) + " from a cell boundary; expected at most " +
+                    DecimalText(EdgeTolerance) + " (0.45 cell)");
 }
 
 // One byte frame from bursts[at], which begins a pair: runs are cut at
@@ -164,13 +139,13 @@ CodeError ScanFrame(const std::vector<std::uint16_t>& bursts, std::size_t at, in
         if (!OnGrid(t, end, off)) return OffGrid(i, frame, t, off, true);
         if (end <= cell) {
             return Fail(CodeProblem::ShortRun, BurstWord(i), frame,
-                        "a burst of " + Decimal(bursts[i]) +
+                        "a burst of " + DecimalText(bursts[i]) +
                             " periods, shorter than a cell; expected at least one cell (" +
-                            Decimal(CellLength) + " periods)");
+                            DecimalText(CellLength) + " periods)");
         }
         if (end > ClosingEdge) {
             return Fail(CodeProblem::CarrierInGap, BurstWord(i), frame,
-                        "the carrier stays on until cell " + Decimal(end) +
+                        "the carrier stays on until cell " + DecimalText(end) +
                             "; expected the gap (off) after the closing cell, cell 10");
         }
         cell = end;  // cells up to here are on: data bits 0
@@ -186,9 +161,9 @@ CodeError ScanFrame(const std::vector<std::uint16_t>& bursts, std::size_t at, in
         if (!OnGrid(t, end, off)) return OffGrid(i + 1, frame, t, off, false);
         if (end <= cell) {
             return Fail(CodeProblem::ShortRun, BurstWord(i + 1), frame,
-                        "a space of " + Decimal(bursts[i + 1]) +
+                        "a space of " + DecimalText(bursts[i + 1]) +
                             " periods, shorter than a cell; expected at least one cell (" +
-                            Decimal(CellLength) + " periods)");
+                            DecimalText(CellLength) + " periods)");
         }
         if (end >= ClosingEdge) {
             return Fail(CodeProblem::BadClosingCell, BurstWord(i + 1), frame,
@@ -198,7 +173,7 @@ CodeError ScanFrame(const std::vector<std::uint16_t>& bursts, std::size_t at, in
         cell = end;
         if (i + 2 >= bursts.size()) {
             return Fail(CodeProblem::CodeEnds, BurstWord(i + 2), frame,
-                        "the code ends after cell " + Decimal(cell) +
+                        "the code ends after cell " + DecimalText(cell) +
                             " of the frame; expected the rest of the frame up to its closing "
                             "cell and gap");
         }
@@ -317,12 +292,9 @@ ProntoParse ParseProntoCode(std::string_view text) {
     ProntoParse result;
     std::vector<std::uint16_t> words;
     words.reserve(text.size() / 5 + 1);
-    for (std::size_t i = 0;;) {
-        while (i < text.size() && IsCSpace(text[i])) ++i;
-        if (i == text.size()) break;
-        std::size_t begin = i;
-        while (i < text.size() && !IsCSpace(text[i])) ++i;
-        std::string_view word = text.substr(begin, i - begin);
+    for (std::size_t at = 0;;) {
+        std::string_view word = NextWord(text, at);
+        if (word.empty()) break;
         std::uint16_t value = 0;
         if (!ReadWord(word, value)) {
             result.error = Fail(CodeProblem::NotAWord, static_cast<int>(words.size()) + 1, 0,
@@ -334,7 +306,7 @@ ProntoParse ParseProntoCode(std::string_view text) {
     ProntoCode& code = result.code;
     if (words.size() < 4) {
         std::string detail = words.empty() ? "the code is empty"
-                                           : "the code ends after " + Decimal(words.size()) +
+                                           : "the code ends after " + DecimalText(words.size()) +
                                                  (words.size() == 1 ? " word" : " words");
         result.error = Fail(CodeProblem::TooFewWords, static_cast<int>(words.size()) + 1, 0,
                             detail + "; expected at least four (format, frequency, two counts)");
@@ -349,7 +321,7 @@ ProntoParse ParseProntoCode(std::string_view text) {
     if (code.format != 0x0000) {
         result.error =
             Fail(CodeProblem::UnsupportedFormat, 1, 0,
-                 "format " + Hex4(code.format) + " (" + std::string(FormatName(code.format)) +
+                 "format " + WordText(code.format) + " (" + std::string(FormatName(code.format)) +
                      ") is not supported; expected 0000 (learned, modulated)");
         return result;
     }
@@ -360,19 +332,19 @@ ProntoParse ParseProntoCode(std::string_view text) {
     }
     std::size_t pairs = std::size_t{code.onceCount} + code.repeatCount;
     std::size_t have = code.bursts.size();
-    std::string counted = "words 3 and 4 count " + Decimal(code.onceCount) + " + " +
-                          Decimal(code.repeatCount) + " burst pairs (" + Decimal(2 * pairs) +
-                          " burst words)";
+    std::string counted = "words 3 and 4 count " + DecimalText(code.onceCount) + " + " +
+                          DecimalText(code.repeatCount) + " burst pairs (" +
+                          DecimalText(2 * pairs) + " burst words)";
     if (have < 2 * pairs) {
         result.error =
             Fail(CodeProblem::CountMismatch, static_cast<int>(words.size()) + 1, 0,
-                 "the code ends after " + Decimal(have) + " burst words, but " + counted);
+                 "the code ends after " + DecimalText(have) + " burst words, but " + counted);
         return result;
     }
     if (have > 2 * pairs) {
-        result.error = Fail(
-            CodeProblem::CountMismatch, BurstWord(2 * pairs), 0,
-            "expected the end of the code, as " + counted + ", but " + Decimal(have) + " follow");
+        result.error = Fail(CodeProblem::CountMismatch, BurstWord(2 * pairs), 0,
+                            "expected the end of the code, as " + counted + ", but " +
+                                DecimalText(have) + " follow");
         return result;
     }
     auto zero = std::find(code.bursts.begin(), code.bursts.end(), 0);
@@ -403,7 +375,7 @@ TelegramReading DecodeTelegramCode(std::string_view text) {
     if (code.onceCount != 0 && code.repeatCount != 0) {
         reading.error =
             Fail(CodeProblem::BothCountsUsed, 4, 0,
-                 Hex4(code.repeatCount) + " repeated pairs after " + Hex4(code.onceCount) +
+                 WordText(code.repeatCount) + " repeated pairs after " + WordText(code.onceCount) +
                      " sent once; expected 0000 in one of the count words");
         return reading;
     }
@@ -416,7 +388,7 @@ TelegramReading DecodeTelegramCode(std::string_view text) {
     for (int frame = 1; frame <= TelegramFrameCount; ++frame) {
         if (at >= bursts.size()) {
             reading.error = Fail(CodeProblem::CodeEnds, BurstWord(at), frame,
-                                 "the code ends after word " + Decimal(BurstWord(at) - 1) +
+                                 "the code ends after word " + DecimalText(BurstWord(at) - 1) +
                                      "; expected six frames (lead byte, address high and low, "
                                      "two data bytes, trailer)");
             return reading;
@@ -442,7 +414,7 @@ TelegramReading DecodeTelegramCode(std::string_view text) {
                                  gapText +
                                      " after the closing cell; expected 3 (Standard) or 5 "
                                      "(NG) cells, or at least " +
-                                     Decimal(TrailerGapCells) + " after the trailer");
+                                     DecimalText(TrailerGapCells) + " after the trailer");
             return reading;
         }
         if (frame < TelegramFrameCount) {
@@ -480,7 +452,7 @@ TelegramReading DecodeTelegramCode(std::string_view text) {
                 reading.error = Fail(CodeProblem::NotATrailer, read.firstWord, frame,
                                      "byte " + ByteText(scan.value) + " with " + gapText +
                                          "; expected the trailer, 0xAA with a gap of at least " +
-                                         Decimal(TrailerGapCells) + " cells");
+                                         DecimalText(TrailerGapCells) + " cells");
                 return reading;
             }
             std::size_t rest = bursts.size() - (at + scan.words);
@@ -510,7 +482,7 @@ TelegramReading DecodeTelegramCode(std::string_view text) {
     reading.sizeCode = indices[0] & 0x0F;
     reading.telegram = TelegramOfFrames(indices);
 
-    std::string header = Hex4(code.format) + " " + Hex4(code.frequency);
+    std::string header = WordText(code.format) + " " + WordText(code.frequency);
     ProntoParse generated = ParseProntoCode(
         BuildProntoCodeOfFrames(indices, reading.variant, reading.repetition, header));
     std::vector<std::uint16_t> ours = AllWords(generated.code), theirs = AllWords(code);

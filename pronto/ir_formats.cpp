@@ -13,16 +13,6 @@ namespace lumitel {
 
 namespace {
 
-std::string Decimal(long long value) {
-    char text[21];
-    return std::string(text, WriteDecimal(text, value));
-}
-
-void AppendDecimal(std::string& out, long long value) {
-    char text[21];
-    out.append(text, WriteDecimal(text, value));
-}
-
 // Appends `count` numbers, each after its separator, written in place. A
 // code holds dozens of numbers but only a handful of distinct ones, so
 // each is formatted once: formatting was most of an export's time.
@@ -78,8 +68,6 @@ std::vector<double> Unrolled(const IrSignal& signal, int times) {
         all.insert(all.end(), signal.repeat.begin(), signal.repeat.end());
     return all;
 }
-
-constexpr char Base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string Base64(const std::vector<unsigned char>& bytes) {
     std::string out;
@@ -144,18 +132,17 @@ std::string EsphomeAction(const IrSignal& signal, int times, std::string_view in
         out, all.size(), [](std::size_t i) { return std::string_view(i == 0 ? "" : ", "); },
         [&](std::size_t i) { return i % 2 == 0 ? Whole(all[i]) : -Whole(all[i]); });
     out += "]\n";
-    if (ownRepeat) out += in + "    repeat:\n" + in + "      times: " + Decimal(times) + "\n";
+    if (ownRepeat) out += in + "    repeat:\n" + in + "      times: " + DecimalText(times) + "\n";
     return out;
 }
 
-// The value of each hexadecimal digit, either case; the burst texts hold
-// nothing else.
+// The value of each hexadecimal digit, either case, looked up: the burst
+// texts hold nothing else, and this runs for every digit of an export.
 constexpr std::array<std::uint8_t, 256> HexDigitValues = [] {
     std::array<std::uint8_t, 256> values{};
-    for (int d = 0; d < 10; ++d) values['0' + d] = static_cast<std::uint8_t>(d);
-    for (int d = 0; d < 6; ++d) {
-        values['a' + d] = static_cast<std::uint8_t>(10 + d);
-        values['A' + d] = static_cast<std::uint8_t>(10 + d);
+    for (int c = 0; c < 256; ++c) {
+        const int digit = HexDigitValue(static_cast<char>(c));
+        if (digit >= 0) values[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(digit);
     }
     return values;
 }();
@@ -262,17 +249,15 @@ std::string CodeNameOf(std::string_view groupAddress, std::string_view type,
 
 std::string HeaderProblem(std::string_view header) {
     std::vector<std::string_view> words;
-    for (std::size_t i = 0;;) {
-        while (i < header.size() && IsCSpace(header[i])) ++i;
-        if (i == header.size()) break;
-        std::size_t begin = i;
-        while (i < header.size() && !IsCSpace(header[i])) ++i;
-        words.push_back(header.substr(begin, i - begin));
+    for (std::size_t at = 0;;) {
+        std::string_view word = NextWord(header, at);
+        if (word.empty()) break;
+        words.push_back(word);
     }
     if (words.empty())
         return "the header is empty; expected two words, format 0000 and the frequency";
     if (words.size() != 2) {
-        return "the header has " + Decimal(static_cast<long long>(words.size())) +
+        return "the header has " + DecimalText(static_cast<long long>(words.size())) +
                " words; expected two, format 0000 and the frequency";
     }
     for (std::string_view word : words) {
@@ -302,8 +287,8 @@ std::string DocumentHead(IrFormat format, std::uint16_t frequencyWord, std::uint
                    "  eps   30\n"
                    "  aeps  100\n"
                    "  frequency " +
-                   Decimal(CarrierHz(1e6 / period)) + "\n  gap   " +
-                   Decimal(Whole(gapPeriods * period)) + "\n  begin raw_codes\n";
+                   DecimalText(CarrierHz(1e6 / period)) + "\n  gap   " +
+                   DecimalText(Whole(gapPeriods * period)) + "\n  begin raw_codes\n";
         case IrFormat::Flipper:
             return "Filetype: IR signals file\nVersion: 1\n";
         case IrFormat::Esphome:
@@ -326,9 +311,9 @@ ExportResult DocumentEntry(IrFormat format, const ProntoCode& code, int times,
         case IrFormat::Flipper: {
             std::vector<double> all = Unrolled(signal, times);
             if (all.size() > FlipperMaxTimings) {
-                return Error(Decimal(static_cast<long long>(all.size())) +
+                return Error(DecimalText(static_cast<long long>(all.size())) +
                              " timings; a Flipper signal takes at most " +
-                             Decimal(FlipperMaxTimings) + " (lower --times)");
+                             DecimalText(FlipperMaxTimings) + " (lower --times)");
             }
             return {FlipperEntry(signal, all, name), {}};
         }
@@ -366,16 +351,17 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
             // send after the first.
             long long hz = CarrierHz(signal.carrierHz);
             if (hz < 15000 || hz > 500000) {
-                return Error("carrier " + Decimal(hz) + " Hz; the iTach sends 15000 to 500000 Hz");
+                return Error("carrier " + DecimalText(hz) +
+                             " Hz; the iTach sends 15000 to 500000 Hz");
             }
             bool repeats = !signal.repeat.empty();
             int count = repeats ? times : 1;
             if (count > 50)
-                return Error("--times " + Decimal(times) + "; the iTach repeats 1 to 50 times");
+                return Error("--times " + DecimalText(times) + "; the iTach repeats 1 to 50 times");
             if (code.bursts.size() / 2 >= 260) return Error("more than 259 on/off pairs");
             std::size_t offset = repeats ? signal.once.size() + 1 : 1;
-            std::string out = "sendir,1:1,1," + Decimal(hz) + "," + Decimal(count) + "," +
-                              Decimal(static_cast<long long>(offset));
+            std::string out = "sendir,1:1,1," + DecimalText(hz) + "," + DecimalText(count) + "," +
+                              DecimalText(static_cast<long long>(offset));
             AppendNumbers(
                 out, code.bursts.size(), [](std::size_t) { return std::string_view(","); },
                 [&](std::size_t i) { return code.bursts[i]; });
@@ -387,7 +373,7 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
             bool ownRepeat = signal.once.empty();
             int repeatByte = ownRepeat ? times - 1 : 0;
             if (repeatByte > 255)
-                return Error("--times " + Decimal(times) +
+                return Error("--times " + DecimalText(times) +
                              "; Broadlink repeats at most 255 times more");
             std::vector<double> all = ownRepeat ? signal.repeat : Unrolled(signal, times);
             std::vector<unsigned char> packet{0x26, static_cast<unsigned char>(repeatByte), 0, 0};

@@ -16,6 +16,10 @@ namespace lumitel {
 // system's own; the others are written from its words and read back.
 enum class IrFormat { Pronto, Raw, Lirc, GlobalCache, Broadlink, Flipper, Esphome };
 
+// Broadlink's base64 alphabet, for writing and reading its codes.
+inline constexpr std::string_view Base64Digits =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 inline constexpr std::array<IrFormat, 7> AllIrFormats{
     IrFormat::Pronto,    IrFormat::Raw,     IrFormat::Lirc,   IrFormat::GlobalCache,
     IrFormat::Broadlink, IrFormat::Flipper, IrFormat::Esphome};

@@ -11,19 +11,14 @@ namespace lumitel {
 
 namespace {
 
-std::string Decimal(long long value) {
-    char text[21];
-    return std::string(text, WriteDecimal(text, value));
-}
-
-std::string Count(std::size_t value) { return Decimal(static_cast<long long>(value)); }
+std::string Count(std::size_t value) { return DecimalText(static_cast<long long>(value)); }
 
 // A percentage with one decimal, never "0.-3": the sign goes in front.
 std::string Percent(double fraction) {
     long long tenths = std::llround(fraction * 1000);
     std::string sign = tenths < 0 ? "-" : "";
     tenths = std::llabs(tenths);
-    return sign + Decimal(tenths / 10) + "." + Decimal(tenths % 10) + " %";
+    return sign + DecimalText(tenths / 10) + "." + DecimalText(tenths % 10) + " %";
 }
 
 std::string Quoted(std::string_view text) {
@@ -44,12 +39,6 @@ bool ReadInteger(std::string_view text, long long& value) {
     if (text.empty()) return false;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsCSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsCSpace(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
@@ -85,7 +74,8 @@ bool ReadDuration(std::string_view token, const std::string& where, double& us,
         return false;
     }
     if (value < 1 || value > MaxMicroseconds) {
-        error = where + ": " + Decimal(value) + " µs; expected 1 to " + Decimal(MaxMicroseconds);
+        error = where + ": " + DecimalText(value) + " µs; expected 1 to " +
+                DecimalText(MaxMicroseconds);
         return false;
     }
     us = static_cast<double>(value);
@@ -96,19 +86,17 @@ FormatReading ReadRaw(std::string_view text) {
     FormatReading result;
     ReadCode code;
     std::size_t index = 0;
-    for (std::size_t i = 0;;) {
-        while (i < text.size() && IsCSpace(text[i])) ++i;
-        if (i == text.size()) break;
-        std::size_t begin = i;
-        while (i < text.size() && !IsCSpace(text[i])) ++i;
-        std::string_view token = text.substr(begin, i - begin);
+    for (std::size_t at = 0;;) {
+        const std::string_view word = NextWord(text, at);
+        if (word.empty()) break;
+        std::string_view token = word;
         ++index;
         std::string where = "value " + Count((index));
         bool pulse = index % 2 == 1;
         char sign = token.empty() ? 0 : token.front();
         if (sign == '+' || sign == '-') token.remove_prefix(1);
         if ((sign == '-') == pulse || (pulse && sign != '+' && !(sign >= '0' && sign <= '9'))) {
-            result.error = where + ": " + Quoted(text.substr(begin, i - begin)) + "; expected " +
+            result.error = where + ": " + Quoted(word) + "; expected " +
                            (pulse ? "a pulse, +MICROSECONDS" : "a space, -MICROSECONDS");
             return result;
         }
@@ -141,18 +129,17 @@ FormatReading ReadBroadlink(std::string_view text) {
     std::size_t padding = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        const char* found = c == 0 ? nullptr : std::char_traits<char>::find(digits, 64, c);
+        const std::size_t found = Base64Digits.find(c);
         std::string where = "character " + Count((i + offset));
         if (c == '=' && padding < 2) {
             ++padding;
             continue;
         }
-        if (found == nullptr || padding != 0) {
+        if (found == std::string_view::npos || padding != 0) {
             result.error = where + ": " + Quoted(text.substr(i, 1)) + " is not base64";
             return result;
         }
-        bits = bits << 6 | static_cast<unsigned>(found - digits);
+        bits = bits << 6 | static_cast<unsigned>(found);
         have += 6;
         if (have >= 8) {
             have -= 8;
@@ -170,7 +157,8 @@ FormatReading ReadBroadlink(std::string_view text) {
         return result;
     }
     if (bytes[0] != 0x26) {
-        result.error = byteAt(0) + ": type " + Decimal(bytes[0]) + "; expected 38 (0x26, infrared)";
+        result.error =
+            byteAt(0) + ": type " + DecimalText(bytes[0]) + "; expected 38 (0x26, infrared)";
         return result;
     }
     std::size_t length = bytes[2] | std::size_t{bytes[3]} << 8;
@@ -245,8 +233,8 @@ FormatReading ReadGlobalCache(std::string_view text) {
         if (!ReadInteger(Trim(fields[limit.field]), numbers[k]) || numbers[k] < limit.low ||
             numbers[k] > limit.high) {
             result.error = at(limit.field) + ": " + Quoted(fields[limit.field]) +
-                           "; expected the " + limit.what + ", " + Decimal(limit.low) + " to " +
-                           Decimal(limit.high);
+                           "; expected the " + limit.what + ", " + DecimalText(limit.low) + " to " +
+                           DecimalText(limit.high);
             return result;
         }
     }
@@ -268,7 +256,7 @@ FormatReading ReadGlobalCache(std::string_view text) {
     }
     std::size_t offset = static_cast<std::size_t>(numbers[3]);
     if (offset % 2 == 0 || offset > values) {
-        result.error = at(5) + ": offset " + Decimal(numbers[3]) +
+        result.error = at(5) + ": offset " + DecimalText(numbers[3]) +
                        "; expected an odd value index (from 1) of an on value";
         return result;
     }
@@ -385,12 +373,10 @@ FormatReading ReadLirc(std::string_view text) {
         std::string_view line = lines.lines[l];
         if (!line.empty() && line.front() == '#') continue;
         std::size_t column = 0;
-        for (std::size_t i = 0;;) {
-            while (i < line.size() && IsCSpace(line[i])) ++i;
-            if (i == line.size()) break;
-            std::size_t begin = i;
-            while (i < line.size() && !IsCSpace(line[i])) ++i;
-            tokens.push_back({line.substr(begin, i - begin), l + 1, ++column});
+        for (std::size_t at = 0;;) {
+            std::string_view word = NextWord(line, at);
+            if (word.empty()) break;
+            tokens.push_back({word, l + 1, ++column});
         }
     }
     std::size_t t = 0;
@@ -631,17 +617,12 @@ FormatReading ReadIrFormat(IrFormat format, std::string_view text) {
 
 namespace {
 
-std::string Hex4(std::uint16_t word) {
-    char text[4];
-    return std::string(text, WriteHex4(text, word, true));
-}
-
 // The code's words as a Pronto code, all pairs in the first count.
 std::string ProntoText(std::uint16_t frequencyWord, const std::vector<std::uint16_t>& words,
                        std::size_t begin, std::size_t end) {
-    std::string text = "0000 " + Hex4(frequencyWord) + " " +
-                       Hex4(static_cast<std::uint16_t>((end - begin) / 2)) + " 0000 ";
-    for (std::size_t i = begin; i < end; ++i) text += Hex4(words[i]) + " ";
+    std::string text = "0000 " + WordText(frequencyWord) + " " +
+                       WordText(static_cast<std::uint16_t>((end - begin) / 2)) + " 0000 ";
+    for (std::size_t i = begin; i < end; ++i) text += WordText(words[i]) + " ";
     return text;
 }
 
@@ -652,7 +633,7 @@ std::string Positioned(const CodeError& error, std::size_t firstDuration,
     if (error.word >= FirstBurstWord) {
         std::size_t k = firstDuration + static_cast<std::size_t>(error.word - FirstBurstWord);
         std::string place = k < where.size() ? where[k] : "the end";
-        std::string word = "word " + Decimal(error.word);
+        std::string word = "word " + DecimalText(error.word);
         std::size_t at = message.find(word);
         if (at != std::string::npos) {
             message.replace(at, word.size(), place);
@@ -708,10 +689,10 @@ SignalReading DecodeSignal(const ReadCode& code) {
     result.cellMicroseconds = cell * period;
     result.cellOff = cell / CellLength - 1;
     if (std::abs(result.cellOff) > CellTolerance) {
-        result.error = "a cell lasts " + Decimal(std::llround(result.cellMicroseconds)) + " µs, " +
-                       Percent(result.cellOff) + " off 38 periods of the carrier (" +
-                       Decimal(std::llround(38 * period)) + " µs at " + Decimal(std::llround(hz)) +
-                       " Hz); expected within 5 %";
+        result.error = "a cell lasts " + DecimalText(std::llround(result.cellMicroseconds)) +
+                       " µs, " + Percent(result.cellOff) + " off 38 periods of the carrier (" +
+                       DecimalText(std::llround(38 * period)) + " µs at " +
+                       DecimalText(std::llround(hz)) + " Hz); expected within 5 %";
         return result;
     }
     std::vector<std::uint16_t> words;
@@ -743,7 +724,7 @@ SignalReading DecodeSignal(const ReadCode& code) {
         if (reading.error) {
             result.error = Positioned(reading.error, at, where);
             if (result.copies > 1)
-                result.error = "telegram " + Decimal(result.copies) + ": " + result.error;
+                result.error = "telegram " + DecimalText(result.copies) + ": " + result.error;
             if (result.copies == 1) result.reading = std::move(reading);
             return result;
         }
@@ -753,14 +734,14 @@ SignalReading DecodeSignal(const ReadCode& code) {
                    reading.telegram.data != result.reading.telegram.data ||
                    reading.telegram.bits != result.reading.telegram.bits ||
                    reading.variant != result.reading.variant) {
-            result.error = where[at] + ": telegram " + Decimal(result.copies) +
+            result.error = where[at] + ": telegram " + DecimalText(result.copies) +
                            " differs from the first; expected the same telegram repeated";
             return result;
         }
         // How far each duration is from the code this telegram makes.
         ProntoParse nominal = ParseProntoCode(
             BuildProntoCodeOfFrames(TelegramFrames(reading.telegram), reading.variant, false,
-                                    "0000 " + Hex4(frequencyWord)));
+                                    "0000 " + WordText(frequencyWord)));
         if (nominal.code.bursts.size() == end - at) {
             for (std::size_t i = at; i < end; ++i) {
                 if (i == last) continue;  // the open final space

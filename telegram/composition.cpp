@@ -14,8 +14,10 @@ constexpr std::string_view SummaryGa = "GA: ", SummaryBits = " - Bits: ",
 constexpr std::size_t MaxSummary =
     SummaryGa.size() + MaxGroupAddressText + SummaryBits.size() + 21 + SummaryData.size() + 5;
 
+}  // namespace
+
 // Written into a buffer first, so the summary is allocated once.
-std::string Summary(const Telegram& telegram, int gaDual) {
+std::string FormatSummary(const Telegram& telegram, int gaDual) {
     char text[MaxSummary];
     char* out = std::copy(SummaryGa.begin(), SummaryGa.end(), text);
     out = WriteGroupAddress(out, telegram.groupAddress, gaDual);
@@ -27,8 +29,6 @@ std::string Summary(const Telegram& telegram, int gaDual) {
     return std::string(text, out);
 }
 
-}  // namespace
-
 ComposedTelegram ComposeTelegram(std::string_view groupAddressText, std::string_view valueText,
                                  std::uint32_t typeCode, int gaDual) {
     ComposedTelegram result;
@@ -36,12 +36,8 @@ ComposedTelegram ComposeTelegram(std::string_view groupAddressText, std::string_
     telegram.groupAddress = ParseGroupAddress(groupAddressText);
     telegram.bits = BitSizeOfType(typeCode);
     telegram.data = ConvertValue(typeCode, valueText);
-    result.summary = Summary(telegram, gaDual);
+    result.summary = FormatSummary(telegram, gaDual);
     return result;
-}
-
-std::string FormatSummary(const Telegram& telegram, int gaDual) {
-    return Summary(telegram, gaDual);
 }
 
 std::vector<TypedReading> ReadTelegramValue(const Telegram& telegram) {

@@ -1,5 +1,7 @@
 #include "telegram/datapoint_types.h"
 
+#include "telegram/text_format.h"
+
 namespace lumitel {
 
 namespace {
@@ -92,16 +94,6 @@ constexpr DatapointMapping Mappings[] = {
     {20, AnySubtype, 0x6100, true, "8-bit enumeration", "", ""},
 };
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (Lower(text[i]) != prefix[i]) return false;
-    }
-    return true;
-}
-
 // Decimal digits, at most six of them, and nothing before them.
 std::optional<int> TakeNumber(std::string_view& text) {
     std::size_t length = 0;
@@ -152,6 +144,15 @@ std::string DatapointTypeText(const DatapointType& type) {
     std::string sub = std::to_string(*type.sub);
     if (sub.size() < 3) sub.insert(0, 3 - sub.size(), '0');
     return text + sub;
+}
+
+std::string MappingScopeText(const DatapointMapping& row, TextLanguage language) {
+    if (row.sub != AnySubtype) return {};
+    const bool german = language == TextLanguage::German;
+    const std::string main = std::to_string(row.main);
+    if (!row.coversSubtypes) return " (DPT-" + main + (german ? " allein)" : " alone)");
+    return german ? " (DPT-" + main + " und jeder nicht aufgef\xC3\xBChrte " + main + ".x)"
+                  : " (DPT-" + main + " and every " + main + ".x not listed)";
 }
 
 std::span<const DatapointMapping> DatapointMappings() { return Mappings; }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "telegram/eis_catalogue.h"
+
 namespace lumitel {
 
 // A datapoint type as a building project names it: main type 9 and subtype
@@ -42,6 +44,11 @@ struct DatapointMapping {
 };
 
 inline constexpr int AnySubtype = -1;
+
+// What a main type's row serves, as the type lists note it after the
+// meaning, UTF-8: " (DPT-9 and every 9.x not listed)" or " (DPT-9 alone)";
+// empty for a subtype's row.
+std::string MappingScopeText(const DatapointMapping& row, TextLanguage language);
 
 std::span<const DatapointMapping> DatapointMappings();
 

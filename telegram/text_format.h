@@ -1,12 +1,61 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace lumitel {
 
 // The "C" locale's isspace, whatever the process locale is.
 constexpr bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The "C" locale's isblank: a field's padding in lists and tables.
+constexpr bool IsCBlank(char c) { return c == ' ' || c == '\t'; }
+
+// `text` without the characters `isSpace` takes for white space at its ends.
+constexpr std::string_view Trim(std::string_view text, bool (*isSpace)(char) = IsCSpace) {
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+constexpr std::string_view TrimEnd(std::string_view text, bool (*isSpace)(char) = IsCSpace) {
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// The next run of non-space characters from `at` on, with `at` moved past
+// it; empty when only white space is left.
+constexpr std::string_view NextWord(std::string_view text, std::size_t& at) {
+    while (at < text.size() && IsCSpace(text[at])) ++at;
+    std::size_t begin = at;
+    while (at < text.size() && !IsCSpace(text[at])) ++at;
+    return text.substr(begin, at - begin);
+}
+
+// Only A to Z fold: names and keywords are ASCII, whatever the locale is.
+constexpr char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = LowerAscii(c);
+    return lower;
+}
+
+constexpr bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    }
+    return true;
+}
+
+constexpr bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 // printf's "%0*d" into a buffer, without its locale; returns the new end.
@@ -27,11 +76,57 @@ inline char* WriteDecimal(char* out, long long value, int minDigits = 1) {
     return out;
 }
 
-// printf's "%04X" or "%04x" of a 16-bit word; returns the new end.
-inline char* WriteHex4(char* out, std::uint16_t word, bool upperCase) {
-    const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
-    for (int shift = 12; shift >= 0; shift -= 4) *out++ = digits[(word >> shift) & 0xF];
+inline std::string DecimalText(long long value) {
+    char text[21];
+    return std::string(text, WriteDecimal(text, value));
+}
+
+inline void AppendDecimal(std::string& out, long long value) {
+    char text[21];
+    out.append(text, WriteDecimal(text, value));
+}
+
+// The value of a hexadecimal digit of either case; -1 for any other character.
+constexpr int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// printf's "%0*X" or "%0*x" of the low `digits` nibbles; returns the new end.
+constexpr char* WriteHex(char* out, std::uint32_t value, int digits, bool upperCase) {
+    const char* hex = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) *out++ = hex[(value >> shift) & 0xF];
     return out;
+}
+
+// printf's "%04X" or "%04x" of a 16-bit word; returns the new end.
+constexpr char* WriteHex4(char* out, std::uint16_t word, bool upperCase) {
+    return WriteHex(out, word, 4, upperCase);
+}
+
+// C's "0x%0*X": "0x0000012C" for offsets and fields in messages.
+inline std::string HexText(std::uint32_t value, int digits = 8) {
+    char text[10] = {'0', 'x'};
+    return std::string(text, WriteHex(text + 2, value, digits, true));
+}
+
+// "0x0A": a byte as messages name it.
+inline std::string ByteText(int value) {
+    return HexText(static_cast<std::uint32_t>(value) & 0xFF, 2);
+}
+
+// "\x0A": a byte that a message cannot show as it is.
+inline std::string ByteEscape(unsigned char byte) {
+    char text[4] = {'\\', 'x'};
+    return std::string(text, WriteHex(text + 2, byte, 2, true));
+}
+
+// "010C": a word as a code writes it.
+inline std::string WordText(std::uint16_t word) {
+    char text[4];
+    return std::string(text, WriteHex4(text, word, true));
 }
 
 }  // namespace lumitel

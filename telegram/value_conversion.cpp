@@ -230,11 +230,6 @@ std::uint16_t ConvertValue(std::uint32_t typeCode, std::string_view valueText) {
 
 namespace {
 
-std::string DecimalText(long long value) {
-    char text[21];
-    return std::string(text, WriteDecimal(text, value));
-}
-
 // A decimal of (mantissa + quarters / 4) * 2^E / 100: exact in at most
 // four decimals, shortest form.
 std::string Eis5Text(std::uint16_t word, int quarters) {

@@ -121,17 +121,11 @@ bool WriteDatapointTypesPage(const char* path, const char* languageName, bool ge
     for (const lumitel::DatapointMapping& row : lumitel::DatapointMappings()) {
         lumitel::DatapointType type{row.main, std::nullopt};
         if (row.sub != lumitel::AnySubtype) type.sub = row.sub;
-        std::string meaning = Escaped(std::string(row.meaning));
-        if (row.sub == lumitel::AnySubtype) {
-            const std::string main = std::to_string(row.main);
-            if (row.coversSubtypes) {
-                meaning +=
-                    german ? " (DPT-" + main + " und jeder nicht aufgef\xC3\xBChrte " + main + ".x)"
-                           : " (DPT-" + main + " and every " + main + ".x not listed)";
-            } else {
-                meaning += " (DPT-" + main + (german ? " allein)" : " alone)");
-            }
-        }
+        // The scope note holds nothing to escape.
+        const std::string meaning =
+            Escaped(std::string(row.meaning)) +
+            lumitel::MappingScopeText(
+                row, german ? lumitel::TextLanguage::German : lumitel::TextLanguage::English);
         const lumitel::EisTypeEntry* eis = lumitel::FindEisType(row.eisType);
         if (eis == nullptr) {
             std::cerr << "eis_types_page: " << lumitel::DatapointTypeText(type)

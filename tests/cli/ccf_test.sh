@@ -24,11 +24,10 @@ for fixture in "${fixtures[@]}"; do
     out=$(run ccf list "$(w $fixture.ccf)")
     rc=$?
     [[ $rc == 0 ]] || fail "list $fixture: exit $rc: $(cat "$work/stderr")"
-    for line in '  panel Learned (hidden)' '    button TV/Main/Vol\/+' '    button TV/Main/K\xFCche' \
-        '      1 delay (p1 0x00000000, p2 0x000001F4)' '      1 alias to a button TV/Learned/L1' \
-        '    button Macros/All/Go' 'HOME HOME' 'macro group Macros' '    button TV/Main/Deep'; do
-        grep -qxF -- "$line" <<<"$out" || fail "list $fixture lacks [$line]:$NL$out"
-    done
+    expect_lines "list $fixture" "$out" '  panel Learned (hidden)' '    button TV/Main/Vol\/+' \
+        '    button TV/Main/K\xFCche' '      1 delay (p1 0x00000000, p2 0x000001F4)' \
+        '      1 alias to a button TV/Learned/L1' '    button Macros/All/Go' 'HOME HOME' \
+        'macro group Macros' '    button TV/Main/Deep'
     json=$(run ccf list --json "$(w $fixture.ccf)")
     mine=$(python3 -c '
 import json, sys

@@ -10,7 +10,7 @@ C='0000 006D 0000 0012 0072 0026 0026 0026 0026 0026 004c 00be 004c 0026 0026 00
 got=$(run decode "$C")
 rc=$?
 [[ $rc == 0 ]] || fail "decode C: exit $rc"
-for line in \
+expect_lines "decode C" "$got" \
     'carrier:       38.029 kHz (frequency word 006D), a cell of 38 periods lasts 0.999 ms' \
     'repetition:    on, 18 burst pairs in word 4, repeated while the key is held' \
     'variant:       NG (gaps of 5 cells)' \
@@ -23,9 +23,7 @@ for line in \
     'meaning:       percent 100.0 % for 6001 %, 6002 % (typed: 100)' \
     'meaning:       signed 8-bit number -1 for 6101 (typed: -1)' \
     'meaning:       value ignored for F000, F001, F002 (no typed value gives this word)' \
-    'encode:        makes the same words'; do
-    grep -qxF -- "$line" <<<"$got" || fail "decode C lacks: $line$NL$got"
-done
+    'encode:        makes the same words'
 [[ -s $work/stderr ]] && fail "decode C wrote to stderr: $(cat "$work/stderr")"
 
 got=$(run decode --two-level "$A")

@@ -62,6 +62,15 @@ expect_error() {
     grep -qF -- "$text" "$work/stderr" || fail "stderr of $* lacks '$text': $(cat "$work/stderr")"
 }
 
+# expect_lines WHAT TEXT LINE...: each LINE stands in TEXT as a whole line.
+expect_lines() {
+    local what=$1 text=$2 line
+    shift 2
+    for line in "$@"; do
+        grep -qxF -- "$line" <<<"$text" || fail "$what lacks [$line]:$NL$text"
+    done
+}
+
 # Wine makes its prefix on first use; do it before anything else runs.
 ((wine)) && { run --version >/dev/null || fail "--version under Wine"; }
 work_win=$(winpath "$work")

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pronto/burst_framing.h"
+#include "pronto/pronto_variant.h"
 #include "telegram/telegram.h"
 
 namespace lumitel::fuzz {

@@ -34,10 +34,26 @@ TEST(BuildProntoCode, CompleteCodes) {
         std::size_t length;
     };
     const Case cases[] = {
-        {{0x0801, 1, 0x0001}, ProntoVariant::Standard, false, ExampleA, 180},
-        {{0x0801, 1, 0x0001}, ProntoVariant::Ng, false, ExampleB, 190},
-        {{0x0A03, 8, 0x00FF}, ProntoVariant::Ng, true, ExampleC, 200},
-        {{0x1203, 16, 0x0C1A}, ProntoVariant::Standard, false, ExampleD, 220},
+        {.telegram = {0x0801, 1, 0x0001},
+         .variant = ProntoVariant::Standard,
+         .repetition = false,
+         .code = ExampleA,
+         .length = 180},
+        {.telegram = {0x0801, 1, 0x0001},
+         .variant = ProntoVariant::Ng,
+         .repetition = false,
+         .code = ExampleB,
+         .length = 190},
+        {.telegram = {0x0A03, 8, 0x00FF},
+         .variant = ProntoVariant::Ng,
+         .repetition = true,
+         .code = ExampleC,
+         .length = 200},
+        {.telegram = {0x1203, 16, 0x0C1A},
+         .variant = ProntoVariant::Standard,
+         .repetition = false,
+         .code = ExampleD,
+         .length = 220},
     };
     for (const Case& c : cases) {
         std::string code = BuildProntoCode(c.telegram, c.variant, c.repetition, DefaultHeader);
@@ -47,7 +63,8 @@ TEST(BuildProntoCode, CompleteCodes) {
 }
 
 TEST(BuildProntoCode, RepetitionMovesTheCountToTheSecondWord) {
-    std::string code = BuildProntoCode({0x0801, 1, 0x0001}, ProntoVariant::Standard, true, DefaultHeader);
+    std::string code =
+        BuildProntoCode({0x0801, 1, 0x0001}, ProntoVariant::Standard, true, DefaultHeader);
     std::string expected(ExampleA);
     expected.replace(10, 10, "0000 0010 ");
     EXPECT_EQ(code, expected);
@@ -90,7 +107,7 @@ TEST(BuildProntoCode, BitSizeZeroGivesNoCode) {
 }
 
 TEST(SizeCodeForBits, Table) {
-    const std::pair<int, int> cases[] = {{1, 1}, {2, 2}, {4, 3},  {8, 4},   {16, 5},  {0, 0},
+    const std::pair<int, int> cases[] = {{1, 1}, {2, 2},  {4, 3},  {8, 4},   {16, 5}, {0, 0},
                                          {3, 0}, {24, 0}, {32, 0}, {112, 0}, {-1, 0}};
     for (auto [bits, code] : cases) EXPECT_EQ(SizeCodeForBits(bits), code) << bits;
 }
@@ -112,14 +129,15 @@ void ExpectWellFormed(const std::string& code, bool repetition) {
 
 TEST(BuildProntoCode, EveryComposedCodeIsWellFormed) {
     for (const char* address : {"0/0/0", "1/2/3", "31/7/255", "15/2047", "0/-1/0"}) {
-        for (std::uint32_t type : {0x10u, 0x20u, 0x5001u, 0x6001u, 0x6003u, 0x6101u, 0x10001u, 0x9000u,
-                                   0x1234u}) {
+        for (std::uint32_t type :
+             {0x10u, 0x20u, 0x5001u, 0x6001u, 0x6003u, 0x6101u, 0x10001u, 0x9000u, 0x1234u}) {
             for (const char* value : {"0", "1", "-1", "255", "20,5", "-273", "1e9", "65535"}) {
                 for (ProntoVariant variant : {ProntoVariant::Standard, ProntoVariant::Ng}) {
                     for (bool repetition : {false, true}) {
                         Telegram telegram = ComposeTelegram(address, value, type, 0).telegram;
-                        ExpectWellFormed(BuildProntoCode(telegram, variant, repetition, DefaultHeader),
-                                         repetition);
+                        ExpectWellFormed(
+                            BuildProntoCode(telegram, variant, repetition, DefaultHeader),
+                            repetition);
                     }
                 }
             }
@@ -129,7 +147,8 @@ TEST(BuildProntoCode, EveryComposedCodeIsWellFormed) {
 
 TEST(ComposeAndBuild, TheDialogsExample) {
     ComposedTelegram composed = ComposeTelegram("1/2/3", "20,5", 0x5001, 0);
-    std::string code = BuildProntoCode(composed.telegram, ProntoVariant::Standard, false, DefaultHeader);
+    std::string code =
+        BuildProntoCode(composed.telegram, ProntoVariant::Standard, false, DefaultHeader);
     EXPECT_EQ(code.substr(0, 20), "0000 006D 0013 0000 ");
     std::string frames;
     for (int index : {0x55, 0x0A, 0x03, 0x0C, 0x01, TrailerIndex}) {

@@ -203,10 +203,14 @@ TEST(ParseDatapointType, TheWaysAProjectWritesThem) {
         int sub;  // -1: main type alone; -2: not a datapoint type
     };
     const Case cases[] = {
-        {"DPST-1-1", 1, 1},   {"dpst-9-004", 9, 4}, {" DPT-9 ", 9, -1}, {"9.001", 9, 1},
-        {"1.1", 1, 1},        {"20", 20, -1},       {"", 0, -2},        {"DPST-1", 0, -2},
-        {"DPT-1-1", 0, -2},   {"DPST-1.1", 0, -2},  {"9.", 0, -2},      {"9.x", 0, -2},
-        {"DPST--1-1", 0, -2}, {"1.0010000", 0, -2}, {"DPS-1-1", 0, -2}, {"9.001 9.002", 0, -2},
+        {.text = "DPST-1-1", .main = 1, .sub = 1},   {.text = "dpst-9-004", .main = 9, .sub = 4},
+        {.text = " DPT-9 ", .main = 9, .sub = -1},   {.text = "9.001", .main = 9, .sub = 1},
+        {.text = "1.1", .main = 1, .sub = 1},        {.text = "20", .main = 20, .sub = -1},
+        {.text = "", .main = 0, .sub = -2},          {.text = "DPST-1", .main = 0, .sub = -2},
+        {.text = "DPT-1-1", .main = 0, .sub = -2},   {.text = "DPST-1.1", .main = 0, .sub = -2},
+        {.text = "9.", .main = 0, .sub = -2},        {.text = "9.x", .main = 0, .sub = -2},
+        {.text = "DPST--1-1", .main = 0, .sub = -2}, {.text = "1.0010000", .main = 0, .sub = -2},
+        {.text = "DPS-1-1", .main = 0, .sub = -2},   {.text = "9.001 9.002", .main = 0, .sub = -2},
     };
     for (const Case& c : cases) {
         std::optional<DatapointType> type = ParseDatapointType(c.text);

@@ -227,24 +227,40 @@ TEST_P(TooSlow, EndsAtTheDeadlineWithTheStepsText) {
 INSTANTIATE_TEST_SUITE_P(
     PlacementRun, TooSlow,
     testing::Values(
-        TooSlowCase{"Properties", [](FakeEditor& e) { e.propertiesAfterDoubleClick = 1100; },
-                    "No Property Window available!", "beep"},
-        TooSlowCase{"PropertiesChildren", [](FakeEditor& e) { e.childrenAfterWindow = 1100; },
-                    "No Property Add Window available!", "beep"},
-        TooSlowCase{"Delete", [](FakeEditor& e) { e.deleteBusyMs = 1100; },
-                    "ProntoEdit did not take the 'Delete' click in time!", "delete"},
-        TooSlowCase{"AddIr", [](FakeEditor& e) { e.addIrAfterSetIr = 1100; },
-                    "No 'Add IR' button available!", "set-ir"},
-        TooSlowCase{"Define", [](FakeEditor& e) { e.defineAfterClick = 1100; },
-                    "No 'Define RC5/6' button available!", "1004"},
-        TooSlowCase{"Paste", [](FakeEditor& e) { e.pasteAfterPost = 1100; },
-                    "The code did not arrive in the code field (1276) of 'Add IR'!", "paste"},
-        TooSlowCase{"AddIrClosing", [](FakeEditor& e) { e.addIrClosesAfterOk = 1100; },
-                    "'Add IR' is still open after its 'OK'!", "properties-ok"},
-        TooSlowCase{"CopyToTheClipboard", [](FakeEditor& e) { e.copyWorks = false; },
-                    "The code could not be put on the clipboard. Nothing was clicked; please try "
+        TooSlowCase{.name = "Properties",
+                    .slow = [](FakeEditor& e) { e.propertiesAfterDoubleClick = 1100; },
+                    .text = "No Property Window available!",
+                    .lastAction = "beep"},
+        TooSlowCase{.name = "PropertiesChildren",
+                    .slow = [](FakeEditor& e) { e.childrenAfterWindow = 1100; },
+                    .text = "No Property Add Window available!",
+                    .lastAction = "beep"},
+        TooSlowCase{.name = "Delete",
+                    .slow = [](FakeEditor& e) { e.deleteBusyMs = 1100; },
+                    .text = "ProntoEdit did not take the 'Delete' click in time!",
+                    .lastAction = "delete"},
+        TooSlowCase{.name = "AddIr",
+                    .slow = [](FakeEditor& e) { e.addIrAfterSetIr = 1100; },
+                    .text = "No 'Add IR' button available!",
+                    .lastAction = "set-ir"},
+        TooSlowCase{.name = "Define",
+                    .slow = [](FakeEditor& e) { e.defineAfterClick = 1100; },
+                    .text = "No 'Define RC5/6' button available!",
+                    .lastAction = "1004"},
+        TooSlowCase{.name = "Paste",
+                    .slow = [](FakeEditor& e) { e.pasteAfterPost = 1100; },
+                    .text = "The code did not arrive in the code field (1276) of 'Add IR'!",
+                    .lastAction = "paste"},
+        TooSlowCase{.name = "AddIrClosing",
+                    .slow = [](FakeEditor& e) { e.addIrClosesAfterOk = 1100; },
+                    .text = "'Add IR' is still open after its 'OK'!",
+                    .lastAction = "properties-ok"},
+        TooSlowCase{
+            .name = "CopyToTheClipboard",
+            .slow = [](FakeEditor& e) { e.copyWorks = false; },
+            .text = "The code could not be put on the clipboard. Nothing was clicked; please try "
                     "again.",
-                    "copy"}),
+            .lastAction = "copy"}),
     [](const testing::TestParamInfo<TooSlowCase>& info) { return info.param.name; });
 
 // A child missing for good: the text of the first one missing, in the order
@@ -269,16 +285,30 @@ TEST_P(Missing, NamesTheFirstMissingPart) {
 INSTANTIATE_TEST_SUITE_P(
     PlacementRun, Missing,
     testing::Values(
-        MissingCase{Part::Page, "No Property Add Window available!", "beep"},
-        MissingCase{Part::SetIr, "No 'Set IR' button available!", "beep"},
-        MissingCase{Part::Delete, "No 'Delete' button available!", "beep"},
-        MissingCase{Part::PropertiesOk, "No 'OK' button in 'Button Properties' available!", "beep"},
-        MissingCase{Part::Rc56Control, "No 'RC5/6' control (1004) in 'Add IR' available!",
-                    "set-ir"},
-        MissingCase{Part::SecondControl, "No control 1005 in 'Add IR' available!", "set-ir"},
-        MissingCase{Part::CodeEdit, "No code field (1276) in 'Add IR' available!", "set-ir"},
-        MissingCase{Part::AddIrOk, "No 'OK' button in 'Add IR' available!", "set-ir"},
-        MissingCase{Part::DefineOk, "No 'OK' button in 'Define RC5/6 Code' available!", "1004"}));
+        MissingCase{
+            .part = Part::Page, .text = "No Property Add Window available!", .lastAction = "beep"},
+        MissingCase{
+            .part = Part::SetIr, .text = "No 'Set IR' button available!", .lastAction = "beep"},
+        MissingCase{
+            .part = Part::Delete, .text = "No 'Delete' button available!", .lastAction = "beep"},
+        MissingCase{.part = Part::PropertiesOk,
+                    .text = "No 'OK' button in 'Button Properties' available!",
+                    .lastAction = "beep"},
+        MissingCase{.part = Part::Rc56Control,
+                    .text = "No 'RC5/6' control (1004) in 'Add IR' available!",
+                    .lastAction = "set-ir"},
+        MissingCase{.part = Part::SecondControl,
+                    .text = "No control 1005 in 'Add IR' available!",
+                    .lastAction = "set-ir"},
+        MissingCase{.part = Part::CodeEdit,
+                    .text = "No code field (1276) in 'Add IR' available!",
+                    .lastAction = "set-ir"},
+        MissingCase{.part = Part::AddIrOk,
+                    .text = "No 'OK' button in 'Add IR' available!",
+                    .lastAction = "set-ir"},
+        MissingCase{.part = Part::DefineOk,
+                    .text = "No 'OK' button in 'Define RC5/6 Code' available!",
+                    .lastAction = "1004"}));
 
 TEST(PlacementRun, BeforeTheDoubleClick) {
     struct Case {
@@ -289,21 +319,32 @@ TEST(PlacementRun, BeforeTheDoubleClick) {
         std::vector<std::string> actions;
     };
     const Case cases[] = {
-        {"empty code box", false, true, Target::Other, "No IR code available!", {}},
-        {"no pointer",
-         true,
-         false,
-         Target::Other,
-         "The mouse pointer's position cannot be read. Nothing was clicked.",
-         {"copy"}},
-        {"no window", true, true, Target::None, "No window below the cursor!", {"copy"}},
-        {"over Lumitel",
-         true,
-         true,
-         Target::OwnProcess,
-         "The mouse pointer is over Lumitel itself. Nothing was clicked: point at a ProntoEdit "
-         "button and press F5 again.",
-         {"copy"}},
+        {.name = "empty code box",
+         .hasCode = false,
+         .hasPointer = true,
+         .target = Target::Other,
+         .text = "No IR code available!",
+         .actions = {}},
+        {.name = "no pointer",
+         .hasCode = true,
+         .hasPointer = false,
+         .target = Target::Other,
+         .text = "The mouse pointer's position cannot be read. Nothing was clicked.",
+         .actions = {"copy"}},
+        {.name = "no window",
+         .hasCode = true,
+         .hasPointer = true,
+         .target = Target::None,
+         .text = "No window below the cursor!",
+         .actions = {"copy"}},
+        {.name = "over Lumitel",
+         .hasCode = true,
+         .hasPointer = true,
+         .target = Target::OwnProcess,
+         .text =
+             "The mouse pointer is over Lumitel itself. Nothing was clicked: point at a ProntoEdit "
+             "button and press F5 again.",
+         .actions = {"copy"}},
     };
     for (const Case& c : cases) {
         FakeEditor editor;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <vector>
+
 #include "telegram/eis_catalogue.h"
+#include "telegram/text_format.h"
 
 namespace lumitel {
 namespace {
@@ -39,6 +43,95 @@ TEST(Windows1252ToUtf8, EveryCatalogueTextKeepsItsCharacters) {
     EXPECT_EQ(Windows1252ToUtf8(UnitOfType(0x5001)),
               "\xC2\xB0"
               "C");
+}
+
+// The text helpers every layer shares: each one job, whatever the locale.
+TEST(TextFormat, TrimTakesOnlyItsOwnWhiteSpace) {
+    struct Case {
+        std::string_view text;
+        bool (*isSpace)(char);
+        std::string_view trimmed;
+        std::string_view trimmedEnd;
+    };
+    const Case cases[] = {
+        {.text = " \t\r\n\v\fa b\f\v\n\r\t ",
+         .isSpace = IsCSpace,
+         .trimmed = "a b",
+         .trimmedEnd = " \t\r\n\v\fa b"},
+        {.text = " \t\ra b\n\t ",
+         .isSpace = IsCBlank,
+         .trimmed = "\ra b\n",
+         .trimmedEnd = " \t\ra b\n"},
+        {.text = " \t \n", .isSpace = IsCSpace, .trimmed = "", .trimmedEnd = ""},
+        {.text = "", .isSpace = IsCBlank, .trimmed = "", .trimmedEnd = ""},
+        {.text = "\xA0x\xA0",
+         .isSpace = IsCSpace,
+         .trimmed = "\xA0x\xA0",
+         .trimmedEnd = "\xA0x\xA0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Trim(c.text, c.isSpace), c.trimmed) << c.text;
+        EXPECT_EQ(TrimEnd(c.text, c.isSpace), c.trimmedEnd) << c.text;
+    }
+    EXPECT_EQ(Trim("\n x \r"), "x") << "C white space by default";
+}
+
+TEST(TextFormat, NextWordSplitsAtCWhiteSpace) {
+    const std::string_view text = "  0000\t006D\r\n\v0001 \f";
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    for (std::string_view word = NextWord(text, at); !word.empty(); word = NextWord(text, at)) {
+        words.push_back(word);
+    }
+    EXPECT_EQ(words, (std::vector<std::string_view>{"0000", "006D", "0001"}));
+    EXPECT_EQ(at, text.size());
+    at = 0;
+    EXPECT_EQ(NextWord(" \t\n", at), "");
+}
+
+TEST(TextFormat, CaseFoldsOnlyAsciiLetters) {
+    EXPECT_EQ(LowerAscii("DPST-1-1 Küche \xC4"), "dpst-1-1 küche \xC4");
+    EXPECT_TRUE(EqualsNoCase("Standard", "sTANDARD"));
+    EXPECT_FALSE(EqualsNoCase("ng", "ngx"));
+    EXPECT_FALSE(EqualsNoCase("\xC4", "\xE4")) << "no code page folding";
+    EXPECT_FALSE(EqualsNoCase("[", "{")) << "only A to Z fold";
+    EXPECT_TRUE(StartsWithNoCase("DPT-9", "dpt-"));
+    EXPECT_FALSE(StartsWithNoCase("DP", "dpt-"));
+    EXPECT_TRUE(StartsWithNoCase("x", ""));
+}
+
+TEST(TextFormat, DecimalAndHexTextAsPrintfWritesThem) {
+    EXPECT_EQ(DecimalText(0), "0");
+    EXPECT_EQ(DecimalText(-42), "-42");
+    EXPECT_EQ(DecimalText(LLONG_MIN), "-9223372036854775808");
+    EXPECT_EQ(DecimalText(LLONG_MAX), "9223372036854775807");
+    std::string out = "x=";
+    AppendDecimal(out, 38029);
+    EXPECT_EQ(out, "x=38029");
+    char padded[8];
+    EXPECT_EQ(std::string(padded, WriteDecimal(padded, -7, 3)), "-007");
+    EXPECT_EQ(HexText(0x12C), "0x0000012C");
+    EXPECT_EQ(HexText(0xFFFFFFFF), "0xFFFFFFFF");
+    EXPECT_EQ(HexText(0xBEEF, 4), "0xBEEF");
+    EXPECT_EQ(ByteText(0x0A), "0x0A");
+    EXPECT_EQ(ByteText(0x1FF), "0xFF") << "the low byte only";
+    EXPECT_EQ(ByteText(-1), "0xFF");
+    EXPECT_EQ(WordText(0x010C), "010C");
+    EXPECT_EQ(ByteEscape(0x01), "\\x01");
+    EXPECT_EQ(ByteEscape(0xE9), "\\xE9");
+    char word[4];
+    EXPECT_EQ(std::string(word, WriteHex4(word, 0xABCD, false)), "abcd");
+}
+
+TEST(TextFormat, HexDigitValueOfEitherCase) {
+    std::string digits;
+    for (int c = 0; c < 256; ++c) {
+        const int value = HexDigitValue(static_cast<char>(c));
+        if (value < 0) continue;
+        digits += static_cast<char>(c);
+        EXPECT_EQ(value, std::stoi(std::string(1, static_cast<char>(c)), nullptr, 16));
+    }
+    EXPECT_EQ(digits, "0123456789ABCDEFabcdef");
 }
 
 }  // namespace
