@@ -33,6 +33,12 @@ void CWinApp::OnHelp() {
 
 std::wstring CWinApp::HtmlHelpTopic(DWORD) const { return {}; }
 
+HINSTANCE AppInstanceHandle() {
+    const CWinApp* app = CWinApp::Current();
+    if (app != nullptr && app->m_hInstance != nullptr) return app->m_hInstance;
+    return GetModuleHandleW(nullptr);
+}
+
 HWND ShowHtmlHelp(HWND caller, const std::wstring& fileAndTopic) {
     // Only the system's copy: a control of that name in the current folder
     // or on PATH must not run.

@@ -58,6 +58,11 @@ private:
     DECLARE_MESSAGE_MAP()
 };
 
+// The program's instance handle: the application object's once the entry
+// point has set it; before that, or in a program without an application
+// object (the framework's own tests), the program module's, which is the same.
+HINSTANCE AppInstanceHandle();
+
 // The title and help file that a program path gives.
 std::wstring AppTitleFromPath(const std::wstring& programPath);
 std::wstring HelpFileFromPath(const std::wstring& programPath);
