@@ -4,12 +4,12 @@
 
 #include "framework/resources.h"
 
-CWinApp* CWinApp::current = nullptr;
+CWinApp* CWinApp::m_pCurrent = nullptr;
 
-CWinApp::CWinApp() { current = this; }
+CWinApp::CWinApp() { m_pCurrent = this; }
 
 CWinApp::~CWinApp() {
-    if (current == this) current = nullptr;
+    if (m_pCurrent == this) m_pCurrent = nullptr;
 }
 
 BOOL CWinApp::Enable3dControlsStatic() {

@@ -18,7 +18,7 @@ public:
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
 
-    static CWinApp* Current() { return current; }
+    static CWinApp* Current() { return m_pCurrent; }
 
     // The program's whole life when it returns FALSE: the framework then
     // runs ExitInstance and ends without a message loop of its own.
@@ -53,7 +53,7 @@ public:
     int Run(HINSTANCE instance);
 
 private:
-    static CWinApp* current;
+    static CWinApp* m_pCurrent;  // the one application object
 
     DECLARE_MESSAGE_MAP()
 };
