@@ -21,16 +21,21 @@ lumitel_start_display() {
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 }
 
-# Makes the prefix and starts its wineserver, kept alive and detached from
-# every pipe. Otherwise the first Wine test starts it, and ctest waits for
-# the server on that test's output until it ends.
+# Makes the prefix and starts its wineserver and Wine's own services with
+# their output on /dev/null. Otherwise the first Wine test starts them, they
+# hold that test's output pipe as long as the server lives, and ctest waits
+# for them. The server stays ten seconds after the last Wine program ends,
+# so it lasts the whole run; a service that a test starts on demand holds
+# only that test, and only until the server ends.
 lumitel_start_wineserver() {
     (
         # shellcheck source=tools/wine-env.sh
         source "$lumitel_root/tools/wine-env.sh"
-        WINEPREFIX=$lumitel_prefix lumitel_wine_prefix
-        WINEPREFIX=$lumitel_prefix wineserver -p </dev/null >/dev/null 2>&1
-    ) || true
+        export WINEPREFIX=$lumitel_prefix
+        lumitel_wine_prefix
+        wineserver -p10
+        wine cmd /c exit
+    ) </dev/null >/dev/null 2>&1 || true
     lumitel_wineserver=1
     trap lumitel_end_session EXIT
 }
