@@ -7,6 +7,7 @@
 #include "app/res/resource.h"
 #include "framework/resources.h"
 #include "framework/wide_text.h"
+#include "framework/win_app.h"
 #include "hook/lumitel_key.h"
 #include "pronto/code_assembly.h"
 #include "pronto/ir_formats.h"
@@ -40,18 +41,6 @@ LRESULT CALLBACK CodeBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPara
     return CallWindowProcW(previous, box, message, wParam, lParam);
 }
 
-// A string resource in the resource language, as UTF-16 straight from the
-// string table: no code page in between.
-std::wstring LoadWideString(UINT id) {
-    HRSRC resource = FindProgramResource(MAKEINTRESOURCEA(6), MAKEINTRESOURCEA(id / 16 + 1));
-    HGLOBAL loaded = resource != nullptr ? LoadResource(nullptr, resource) : nullptr;
-    const auto* block =
-        static_cast<const WCHAR*>(loaded != nullptr ? LockResource(loaded) : nullptr);
-    if (block == nullptr) return {};
-    for (UINT i = 0; i < id % 16; ++i) block += 1 + *block;
-    return std::wstring(block + 1, *block);
-}
-
 // Text to the clipboard as Unicode text, with the CR LF line ends it wants.
 bool PutOnClipboard(HWND owner, const std::string& text) {
     std::wstring wide;
@@ -81,8 +70,8 @@ CLumitelDlg::CLumitelDlg()
     : CDialog(IDD_LUMITEL_DIALOG),
       m_settingsPath(),
       m_busy(false),
-      m_hIcon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_LUMITEL))),
-      m_hSmallIcon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_LUMITEL_SMALL))) {}
+      m_hIcon(LoadIconA(AppInstanceHandle(), MAKEINTRESOURCEA(IDI_LUMITEL))),
+      m_hSmallIcon(LoadIconA(AppInstanceHandle(), MAKEINTRESOURCEA(IDI_LUMITEL_SMALL))) {}
 
 // The icons are shared resources and stay.
 CLumitelDlg::~CLumitelDlg() = default;
@@ -201,7 +190,7 @@ LRESULT CLumitelDlg::OnContextMenu(WPARAM wParam, LPARAM lParam) {
     const bool haveCode = !ItemText(IDC_CODE).empty();
     for (std::size_t i = 0; i < std::size(CopyAsTexts); ++i) {
         AppendMenuW(menu, MF_STRING | (haveCode ? 0 : MF_GRAYED), IDM_COPY_AS_FIRST + i,
-                    LoadWideString(CopyAsTexts[i]).c_str());
+                    LoadWideResourceString(CopyAsTexts[i]).c_str());
     }
     // Modal with its own message loop: the thread keeps pumping.
     const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,

@@ -44,7 +44,7 @@ CDialog::~CDialog() = default;
 INT_PTR CDialog::DoModal() {
     HRSRC resource = FindProgramResource(RT_DIALOG, MAKEINTRESOURCEA(m_templateId));
     if (resource == nullptr) return -1;
-    HINSTANCE program = GetModuleHandleA(nullptr);
+    HINSTANCE program = AppInstanceHandle();
     const void* dialogTemplate = LockResource(LoadResource(program, resource));
     if (dialogTemplate == nullptr) return -1;
     m_placedAtOrigin = TemplatePlacedAtOrigin(dialogTemplate);

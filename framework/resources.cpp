@@ -1,6 +1,7 @@
 #include "framework/resources.h"
 
 #include "framework/wide_text.h"
+#include "framework/win_app.h"
 
 namespace {
 
@@ -41,16 +42,16 @@ void SetResourceLanguage(LANGID language) { resourceLanguage = language; }
 LANGID ResourceLanguage() { return resourceLanguage; }
 
 HRSRC FindProgramResource(LPCSTR type, LPCSTR name) {
-    HMODULE program = GetModuleHandleA(nullptr);
+    HMODULE program = AppInstanceHandle();
     if (resourceLanguage != 0) {
         if (HRSRC found = FindResourceExA(program, type, name, resourceLanguage)) return found;
     }
     return FindResourceA(program, name, type);
 }
 
-std::string LoadResourceString(UINT id) {
+std::wstring LoadWideResourceString(UINT id) {
     // Strings are stored sixteen to a block, each as a length and UTF-16 text.
-    HMODULE program = GetModuleHandleA(nullptr);
+    HMODULE program = AppInstanceHandle();
     HRSRC block = FindProgramResource(RT_STRING, MAKEINTRESOURCEA(id / 16 + 1));
     if (block == nullptr) return {};
     HGLOBAL loaded = LoadResource(program, block);
@@ -59,5 +60,7 @@ std::string LoadResourceString(UINT id) {
     const WCHAR* end = words + SizeofResource(program, block) / sizeof(WCHAR);
     for (UINT skip = id % 16; skip > 0 && words < end; --skip) words += 1 + *words;
     if (words >= end || *words == 0 || words + 1 + *words > end) return {};
-    return Windows1252From(std::wstring_view(words + 1, *words));
+    return std::wstring(words + 1, *words);
 }
+
+std::string LoadResourceString(UINT id) { return Windows1252From(LoadWideResourceString(id)); }

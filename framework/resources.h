@@ -30,7 +30,9 @@ LANGID ResourceLanguage();
 // choice when that language lacks it; null when there is none.
 HRSRC FindProgramResource(LPCSTR type, LPCSTR name);
 
-// A string resource in the resource language, in Windows-1252 (the
-// program's narrow texts, whatever the system's code page); empty when it
-// cannot be loaded.
+// A string resource in the resource language, as UTF-16 straight from the
+// string table; empty when it cannot be loaded.
+std::wstring LoadWideResourceString(UINT id);
+// The same in Windows-1252 (the program's narrow texts, whatever the
+// system's code page).
 std::string LoadResourceString(UINT id);

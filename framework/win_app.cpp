@@ -4,12 +4,12 @@
 
 #include "framework/resources.h"
 
-CWinApp* CWinApp::current = nullptr;
+CWinApp* CWinApp::m_pCurrent = nullptr;
 
-CWinApp::CWinApp() { current = this; }
+CWinApp::CWinApp() { m_pCurrent = this; }
 
 CWinApp::~CWinApp() {
-    if (current == this) current = nullptr;
+    if (m_pCurrent == this) m_pCurrent = nullptr;
 }
 
 BOOL CWinApp::Enable3dControlsStatic() {
@@ -32,6 +32,12 @@ void CWinApp::OnHelp() {
 }
 
 std::wstring CWinApp::HtmlHelpTopic(DWORD) const { return {}; }
+
+HINSTANCE AppInstanceHandle() {
+    const CWinApp* app = CWinApp::Current();
+    if (app != nullptr && app->m_hInstance != nullptr) return app->m_hInstance;
+    return GetModuleHandleW(nullptr);
+}
 
 HWND ShowHtmlHelp(HWND caller, const std::wstring& fileAndTopic) {
     // Only the system's copy: a control of that name in the current folder

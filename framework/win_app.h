@@ -18,7 +18,7 @@ public:
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
 
-    static CWinApp* Current() { return current; }
+    static CWinApp* Current() { return m_pCurrent; }
 
     // The program's whole life when it returns FALSE: the framework then
     // runs ExitInstance and ends without a message loop of its own.
@@ -53,10 +53,15 @@ public:
     int Run(HINSTANCE instance);
 
 private:
-    static CWinApp* current;
+    static CWinApp* m_pCurrent;  // the one application object
 
     DECLARE_MESSAGE_MAP()
 };
+
+// The program's instance handle: the application object's once the entry
+// point has set it; before that, or in a program without an application
+// object (the framework's own tests), the program module's, which is the same.
+HINSTANCE AppInstanceHandle();
 
 // The title and help file that a program path gives.
 std::wstring AppTitleFromPath(const std::wstring& programPath);

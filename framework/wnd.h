@@ -10,9 +10,23 @@
 
 #include "framework/message_map.h"
 
-class CWnd : public CCmdTarget {
+// What every class that holds a window handle shares: the handle and the
+// messages sent to it.
+class CWindowHandle {
 public:
     HWND m_hWnd = nullptr;
+
+    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+        return SendMessageA(m_hWnd, message, wParam, lParam);
+    }
+
+protected:
+    CWindowHandle() = default;
+    explicit CWindowHandle(HWND window) : m_hWnd(window) {}
+};
+
+class CWnd : public CCmdTarget, public CWindowHandle {
+public:
     // The help id: with the framework's help base it gives the help context.
     UINT m_nIDHelp = 0;
 
@@ -22,9 +36,6 @@ public:
     // system code page.
     std::string ItemText(int id) const;
     void SetItemText(int id, const std::string& text) const;
-    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
-        return SendMessageA(m_hWnd, message, wParam, lParam);
-    }
     BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
     void GetClientRect(RECT* rect) const { ::GetClientRect(m_hWnd, rect); }
     // Centres the window on the work area of its monitor.
@@ -59,9 +70,9 @@ private:
     HWND m_window;
 };
 
-class CComboBox {
+class CComboBox : public CWindowHandle {
 public:
-    explicit CComboBox(HWND window) : m_hWnd(window) {}
+    explicit CComboBox(HWND window) : CWindowHandle(window) {}
     void ResetContent() const { Send(CB_RESETCONTENT); }
     // A Windows-1252 text.
     int AddString(const std::string& text) const;
@@ -73,22 +84,13 @@ public:
     }
     void SetCurSel(int index) const { Send(CB_SETCURSEL, static_cast<WPARAM>(index)); }
     int GetCurSel() const { return static_cast<int>(Send(CB_GETCURSEL)); }
-
-private:
-    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
-        return SendMessageA(m_hWnd, message, wParam, lParam);
-    }
-    HWND m_hWnd;
 };
 
-class CEdit {
+class CEdit : public CWindowHandle {
 public:
-    explicit CEdit(HWND window) : m_hWnd(window) {}
-    void SetSel(int start, int end) const { SendMessageA(m_hWnd, EM_SETSEL, start, end); }
-    void ScrollCaret() const { SendMessageA(m_hWnd, EM_SCROLLCARET, 0, 0); }
+    explicit CEdit(HWND window) : CWindowHandle(window) {}
+    void SetSel(int start, int end) const { Send(EM_SETSEL, start, end); }
+    void ScrollCaret() const { Send(EM_SCROLLCARET); }
     // Copies the selected text to the clipboard.
-    void Copy() const { SendMessageA(m_hWnd, WM_COPY, 0, 0); }
-
-private:
-    HWND m_hWnd;
+    void Copy() const { Send(WM_COPY); }
 };

@@ -129,6 +129,16 @@ bool PlacementRun::PollDue(std::int64_t nowMs) const {
 
 bool PlacementRun::PollsLeft() const { return m_polls <= PollRetries; }
 
+bool PlacementRun::Polled(std::initializer_list<Part> parts, std::int64_t nowMs) {
+    const bool fixed = m_settings.pacing == Pacing::Fixed;
+    if (fixed && !PollDue(nowMs)) return false;
+    ++m_polls;
+    const char* missing = Missing(parts);
+    if (missing == nullptr) return true;
+    if (fixed ? !PollsLeft() : PastDeadline(nowMs)) Fail(missing);
+    return false;
+}
+
 bool PlacementRun::Do(std::int64_t nowMs) {
     const bool fixed = m_settings.pacing == Pacing::Fixed;
     switch (m_step) {
@@ -221,35 +231,24 @@ bool PlacementRun::Do(std::int64_t nowMs) {
             if (PastDeadline(nowMs)) Fail(DeleteNotTaken);
             return false;
 
-        case Step::AddIr: {
-            if (fixed && !PollDue(nowMs)) return false;
-            ++m_polls;
-            const char* missing = Missing({Part::AddIr, Part::Rc56Control, Part::SecondControl,
-                                           Part::CodeEdit, Part::AddIrOk});
-            if (missing == nullptr) {
-                if (!Clicked(Part::Rc56Control)) return false;
-                Enter(Step::Define, nowMs);
-                return fixed;
+        case Step::AddIr:
+            if (!Polled({Part::AddIr, Part::Rc56Control, Part::SecondControl, Part::CodeEdit,
+                         Part::AddIrOk},
+                        nowMs)) {
+                return false;
             }
-            if (fixed ? !PollsLeft() : PastDeadline(nowMs)) Fail(missing);
-            return false;
-        }
+            if (!Clicked(Part::Rc56Control)) return false;
+            Enter(Step::Define, nowMs);
+            return fixed;
 
-        case Step::Define: {
-            if (fixed && !PollDue(nowMs)) return false;
-            ++m_polls;
-            const char* missing = Missing({Part::Define, Part::DefineOk});
-            if (missing == nullptr) {
-                if (!Clicked(Part::DefineOk) || !Clicked(Part::SecondControl) ||
-                    !Posted(m_editor.Paste())) {
-                    return false;
-                }
-                Enter(Step::Pasted, nowMs);
-                return fixed;  // Fixed pacing pastes and confirms at once, as ever
+        case Step::Define:
+            if (!Polled({Part::Define, Part::DefineOk}, nowMs)) return false;
+            if (!Clicked(Part::DefineOk) || !Clicked(Part::SecondControl) ||
+                !Posted(m_editor.Paste())) {
+                return false;
             }
-            if (fixed ? !PollsLeft() : PastDeadline(nowMs)) Fail(missing);
-            return false;
-        }
+            Enter(Step::Pasted, nowMs);
+            return fixed;  // Fixed pacing pastes and confirms at once, as ever
 
         case Step::Pasted:
             if (!fixed && !m_editor.CodeArrived()) {

@@ -6,6 +6,7 @@
 // PlacementEditor; time comes in with each Advance.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -122,6 +123,10 @@ private:
     // once and ten more 500 ms apart. True when a poll is due now.
     bool PollDue(std::int64_t nowMs) const;
     bool PollsLeft() const;
+    // One search for the windows of a step that waits for them to open: true
+    // when all of `parts` are there. Gives up with the first one missing on
+    // the last poll (Fixed) or past the deadline (Conditions).
+    bool Polled(std::initializer_list<Part> parts, std::int64_t nowMs);
 
     PlacementEditor& m_editor;
     PlacementSettings m_settings;

@@ -17,20 +17,15 @@ install=build/win32/run
 mkdir -p "$install"
 cp build/win32/app/Lumitel.exe build/win32/hook/LumitelKey.dll "$install/"
 
-export WINEPREFIX=$root/build/win32/wineprefix
+source tools/display.sh
+export WINEPREFIX=$lumitel_prefix
 if [[ -n ${DISPLAY:-} ]]; then
     echo "Starting Lumitel.exe under Wine on $DISPLAY (close its window to end)."
     exec build/win32/wine-run "$install/Lumitel.exe"
 fi
 
-number=90
-while [[ -e /tmp/.X$number-lock ]]; do number=$((number + 1)); done
-export DISPLAY=:$number
+lumitel_start_display
 echo "No X display (DISPLAY is not set): starting a virtual one, $DISPLAY."
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 build/win32/wine-run "$install/Lumitel.exe" &
 lumitel=$!
 caption='^Lumitel 1[.]3 '

@@ -9,15 +9,8 @@ jobs=$(nproc)
 
 bash tools/setup.sh
 
-if [[ -z ${DISPLAY:-} ]]; then
-    number=90
-    while [[ -e /tmp/.X$number-lock ]]; do number=$((number + 1)); done
-    export DISPLAY=:$number
-    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    trap 'WINEPREFIX=$root/build/win32/wineprefix wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-fi
+source tools/display.sh
+[[ -n ${DISPLAY:-} ]] || lumitel_start_display
 
 echo "== native build"
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
@@ -41,8 +34,10 @@ cmake -S . -B build/win32 "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 cmake --build build/win32 -j"$jobs"
 echo "== Windows tests under Wine"
-export WINEPREFIX=$root/build/win32/wineprefix
+export WINEPREFIX=$lumitel_prefix
+lumitel_start_wineserver
 ctest --test-dir build/win32 --output-on-failure -j"$jobs"
+lumitel_stop_wineserver
 
 echo "== static analysis"
 bash tools/lint.sh
