@@ -36,7 +36,9 @@ cmake --build build/win32 -j"$jobs"
 echo "== Windows tests under Wine"
 export WINEPREFIX=$lumitel_prefix
 lumitel_start_wineserver
-ctest --test-dir build/win32 --output-on-failure -j"$jobs"
+# One more try for a failed Wine test: a paste between two Wine processes
+# can wait about 5 s for Wine's clipboard now and then (see the README).
+ctest --test-dir build/win32 --output-on-failure -j"$jobs" --repeat until-pass:2
 lumitel_stop_wineserver
 
 echo "== static analysis"
