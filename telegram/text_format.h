@@ -109,7 +109,8 @@ constexpr char* WriteHex4(char* out, std::uint16_t word, bool upperCase) {
 // C's "0x%0*X": "0x0000012C" for offsets and fields in messages.
 inline std::string HexText(std::uint32_t value, int digits = 8) {
     char text[10] = {'0', 'x'};
-    return std::string(text, WriteHex(text + 2, value, digits, true));
+    // A 32-bit value has eight digits, and the buffer room for no more.
+    return std::string(text, WriteHex(text + 2, value, digits < 8 ? digits : 8, true));
 }
 
 // "0x0A": a byte as messages name it.
