@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "batch/csv.h"
 #include "ccf/ccf_file.h"
 #include "ccf/ccf_patch.h"
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "cli/csv.h"
 #include "cli/encode_command.h"
 #include "cli/new_file.h"
 #include "cli/text.h"

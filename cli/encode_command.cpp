@@ -1,6 +1,5 @@
 #include "cli/encode_command.h"
 
-#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -90,16 +89,6 @@ std::optional<CodeSettings> ResolveCodeSettings(const EncodeOptions& options, st
     settings.variant = options.ng ? ProntoVariant::Ng : ProntoVariant::Standard;
     settings.repetition = options.repeat;
     return settings;
-}
-
-std::optional<std::uint32_t> ParseTypeCode(std::string_view text) {
-    if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
-    std::uint32_t code = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), code, 16);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return code;
 }
 
 namespace {

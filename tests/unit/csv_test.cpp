@@ -1,8 +1,8 @@
-#include "cli/csv.h"
+#include "batch/csv.h"
 
 #include <gtest/gtest.h>
 
-namespace lumitel::cli {
+namespace lumitel {
 namespace {
 
 struct Read {
@@ -98,4 +98,4 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
 }
 
 }  // namespace
-}  // namespace lumitel::cli
+}  // namespace lumitel

@@ -1,9 +1,9 @@
-#include "cli/csv.h"
+#include "batch/csv.h"
 
 #include <initializer_list>
 #include <string>
 
-namespace lumitel::cli {
+namespace lumitel {
 
 CsvReader::CsvReader(std::istream& in) : m_in(&in) {}
 
@@ -143,4 +143,4 @@ void AppendCsvRecord(std::string& out, const std::vector<std::string_view>& fiel
     out += "\r\n";
 }
 
-}  // namespace lumitel::cli
+}  // namespace lumitel
