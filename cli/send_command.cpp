@@ -21,7 +21,9 @@ struct SendArguments {
     int times = 1;
     bool timesGiven = false;
     double timeout = 3;
-    std::vector<std::string> telegram;  // GROUP_ADDRESS TYPE VALUE
+    std::optional<std::string> groupAddress;
+    std::optional<std::string> type;
+    std::optional<std::string> value;
 };
 
 constexpr const char* Name = "lumitel-cli send: ";
@@ -64,13 +66,12 @@ CodeToSend CodeOf(const SendArguments& args) {
         if (!args.timesGiven) made.times = read.codes[0].signal.times;
         return made;
     }
-    std::optional<std::uint32_t> type = ParseTypeCode(args.telegram[1]);
+    std::optional<std::uint32_t> type = ParseTypeCode(*args.type);
     if (!type) {
-        return {
-            {},
-            1,
-            2,
-            "TYPE '" + args.telegram[1] + "' is not a hexadecimal type code of at most 32 bits"};
+        return {{},
+                1,
+                2,
+                "TYPE '" + *args.type + "' is not a hexadecimal type code of at most 32 bits"};
     }
     std::string error;
     std::optional<CodeSettings> settings = ResolveCodeSettings(args.options, error);
@@ -79,9 +80,9 @@ CodeToSend CodeOf(const SendArguments& args) {
         return {{}, 1, 1, problem + "; no code can be sent"};
     }
     ComposedTelegram composed =
-        ComposeTelegram(args.telegram[0], args.telegram[2], *type, settings->gaDual);
+        ComposeTelegram(*args.groupAddress, *args.value, *type, settings->gaDual);
     if (composed.telegram.bits == 0) {
-        return {{}, 1, 1, "type " + args.telegram[1] + " has no value bits; no code to send"};
+        return {{}, 1, 1, "type " + *args.type + " has no value bits; no code to send"};
     }
     made.code = ParseProntoCode(BuildProntoCode(composed.telegram, settings->variant,
                                                 settings->repetition, settings->header))
@@ -90,11 +91,12 @@ CodeToSend CodeOf(const SendArguments& args) {
 }
 
 int RunSend(const SendArguments& args) {
-    if (args.code.has_value() == !args.telegram.empty()) {
+    const bool telegram = args.groupAddress || args.type || args.value;
+    if (args.code.has_value() == telegram) {
         std::cerr << Name << "give either --code TEXT or GROUP_ADDRESS TYPE VALUE\n";
         return 2;
     }
-    if (!args.code && args.telegram.size() != 3) {
+    if (!args.code && !(args.groupAddress && args.type && args.value)) {
         std::cerr << Name << "expected GROUP_ADDRESS TYPE VALUE, three arguments\n";
         return 2;
     }
@@ -156,10 +158,10 @@ void AddSendCommand(CLI::App& app, int& exitCode) {
                      "Seconds each wait for the box lasts at most: the name, the connection, "
                      "each answer (the iTach's completeir also gets the code's own length); "
                      "default 3");
-    send->add_option("TELEGRAM", args->telegram,
-                     "GROUP_ADDRESS TYPE VALUE: the telegram, as encode takes it, e.g. 1/2/3 5001 "
-                     "20,5 (-- before texts that begin with -)")
-        ->expected(0, 3);
+    // Taken as typed, as encode takes them.
+    send->add_option("GROUP_ADDRESS", args->groupAddress, "Group address, e.g. 1/2/3");
+    send->add_option("TYPE", args->type, "EIS type code in hexadecimal, e.g. 5001");
+    send->add_option("VALUE", args->value, "Value as typed in the dialog, e.g. 20,5");
     send->footer(SenderUrlHelp);
     send->callback([args, &exitCode] { exitCode = RunSend(*args); });
 }

@@ -6,8 +6,9 @@
 
 namespace lumitel::senders {
 
-Wait WaitFor(std::string what, std::chrono::milliseconds timeout) {
-    return {std::move(what), Clock::now() + timeout, timeout};
+Wait WaitFor(std::string what, std::chrono::milliseconds timeout,
+             std::chrono::milliseconds besides) {
+    return {std::move(what), Clock::now() + besides + timeout, timeout};
 }
 
 std::string SecondsText(std::chrono::milliseconds duration) {

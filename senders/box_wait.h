@@ -18,7 +18,10 @@ struct Wait {
     std::chrono::milliseconds timeout;  // for the message
 };
 
-Wait WaitFor(std::string what, std::chrono::milliseconds timeout);
+// Until the timeout has passed, after `besides` (a time the box is known
+// to need, such as the code's own length).
+Wait WaitFor(std::string what, std::chrono::milliseconds timeout,
+             std::chrono::milliseconds besides = {});
 
 // The one line that says how a wait failed, in the box's own terms.
 std::string WaitFailure(const SenderAddress& box, const NetResult& result, const Wait& wait);

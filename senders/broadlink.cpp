@@ -122,10 +122,15 @@ public:
     std::string Refusal(const char* what, int error) const {
         std::string text =
             m_box.url + ": the device refused " + what + " (" + BroadlinkErrorText(error) + ")";
-        if (error == -4 && !m_box.deviceType) {
-            // The wrong framing reads as an unknown command.
-            text += "; if it is of the other family than " + BroadlinkFamilyName(m_family) +
-                    ", name its type in the URL (?type=0x2737 or ?type=0x51da)";
+        // The wrong framing reads as an unknown command.
+        if (error == -4 && m_box.deviceType) {
+            text += "; the URL's ?type= chose the " + BroadlinkFamilyName(m_family) +
+                    " framing, which the device may not speak: leave ?type= out or name a type "
+                    "of the other family";
+        } else if (error == -4) {
+            text += "; if the device speaks the other framing than " +
+                    BroadlinkFamilyName(m_family) +
+                    ", name a type of that family in the URL (?type=0x2737 or ?type=0x51da)";
         }
         return text;
     }
@@ -150,8 +155,9 @@ private:
     std::optional<std::string> Command(std::uint16_t command, const Bytes& payload,
                                        const char* what, BroadlinkAnswer& answer,
                                        std::optional<std::chrono::milliseconds> timeout = {}) {
-        const BroadlinkSession sent = m_session;
         std::optional<Bytes> packet = MakeBroadlinkPacket(m_session, command, payload);
+        // The answer is read with the key and counter it was asked with.
+        const BroadlinkSession sent = m_session;
         if (!packet) {
             return m_box.url + ": the system's AES-128-CBC failed; the packet cannot be made";
         }
@@ -450,6 +456,10 @@ LearnResult BroadlinkLearn(const SenderAddress& from, const LearnOptions& option
                                       SecondsText(options.learnTimeout) +
                                       "; point the remote at the device and press a key";
         return result;
+    }
+    // The answer's padding is no part of the IR packet.
+    if (data.size() >= 4 && 4u + (data[2] | data[3] << 8) <= data.size()) {
+        data.resize(4u + (data[2] | data[3] << 8));
     }
     result.outcome = Outcome::Confirmed;
     result.code = "b64:" + Base64Text(data);

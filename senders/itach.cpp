@@ -250,14 +250,17 @@ SendResult ItachSend(const SenderAddress& to, const ProntoCode& code, int times,
         return reached.cancelled ? SendCancelled(to) : SendFailure(reached.failure);
     }
     // completeir comes once the box has sent it all.
-    const auto answerTime = options.answerTimeout + SendingTime(code, times);
+    const std::chrono::milliseconds sending = SendingTime(code, times);
     for (int attempt = 1;; ++attempt) {
         const Wait written = WaitFor("the box to take the command", options.answerTimeout);
         if (NetResult sent = link.Write(command.text, written, options.cancel); !sent) {
             return sent.end == NetEnd::Cancelled ? SendCancelled(to)
                                                  : SendFailure(WaitFailure(to, sent, written));
         }
-        const Wait answer = WaitFor("completeir," + connector + "," + DecimalText(id), answerTime);
+        const Wait answer = WaitFor("completeir," + connector + "," + DecimalText(id) +
+                                        " after the code's " + SecondsText(sending) +
+                                        " of sending",
+                                    options.answerTimeout, sending);
         ItachReply reply;
         for (;;) {
             if (NetResult got = link.Next(reply, answer, options.cancel); !got) {
