@@ -47,6 +47,11 @@ SenderAddressParse ParseSenderUrl(std::string_view text) {
         return result;
     }
     std::string_view rest = text.substr(schemeEnd + 3);
+    if (rest.starts_with("[")) {
+        result.error =
+            quoted + ": IPv6 addresses are not supported; give an IPv4 address or a name";
+        return result;
+    }
     std::string_view query;
     if (std::size_t at = rest.find('?'); at != std::string_view::npos) {
         query = rest.substr(at + 1);
