@@ -27,7 +27,7 @@ std::optional<std::vector<unsigned char>> Run(bool encrypt, const AesKey& key, c
         EVP_CipherFinal_ex(context.get(), out.data() + written, &last) != 1) {
         return std::nullopt;
     }
-    out.resize(static_cast<std::size_t>(written + last));
+    out.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(last));
     return out;
 }
 

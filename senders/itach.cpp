@@ -44,6 +44,11 @@ public:
                 reply = ParseItachReply(*line);
                 if (reply.kind != ItachReplyKind::Other) return {};
             }
+            if (m_lines.Pending() > ItachMaxLine) {
+                return {NetEnd::Failed,
+                        "the box sent more than 64 KiB without a line end; it "
+                        "speaks no iTach API"};
+            }
             std::string bytes;
             NetResult read = m_socket.Read(bytes, wait.deadline, cancel);
             if (!read) return read;
@@ -258,8 +263,7 @@ SendResult ItachSend(const SenderAddress& to, const ProntoCode& code, int times,
                                                  : SendFailure(WaitFailure(to, sent, written));
         }
         const Wait answer = WaitFor("completeir," + connector + "," + DecimalText(id) +
-                                        " after the code's " + SecondsText(sending) +
-                                        " of sending",
+                                        " after the code's " + SecondsText(sending) + " of sending",
                                     options.answerTimeout, sending);
         ItachReply reply;
         for (;;) {

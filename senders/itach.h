@@ -42,6 +42,8 @@ class LineReader {
 public:
     void Add(std::string_view bytes) { m_buffer.append(bytes); }
     std::optional<std::string> Next();
+    // What has arrived after the last line end.
+    std::size_t Pending() const { return m_buffer.size(); }
 
 private:
     std::string m_buffer;
@@ -50,6 +52,10 @@ private:
 SendResult ItachSend(const SenderAddress& to, const ProntoCode& code, int times,
                      const SendOptions& options);
 LearnResult ItachLearn(const SenderAddress& from, const LearnOptions& options);
+
+// The longest line a box may send: a learned sendir of 259 pairs takes
+// some 3 KB; a peer that sends more without a line end is no iTach.
+inline constexpr std::size_t ItachMaxLine = 64 * 1024;
 
 // How often a busy port is tried, and the pause between the tries.
 inline constexpr int ItachBusyTries = 5;

@@ -9,7 +9,8 @@
 //        [--record FILE] [--time-limit S]
 // MODE: normal, busy (always busyIR), busy-N (the first N sendir), error-NNN
 // (every sendir gets ERR_M:C,NNN), gc100-N (unknowncommand,N), silent
-// (takes connections, never answers), unavailable (no learner).
+// (takes connections, never answers), unavailable (no learner), flood (a
+// peer that is no iTach: bytes without a line end, as fast as it can).
 // Prints "port N" once it listens; ends by itself after --time-limit.
 
 const net = require('net');
@@ -78,6 +79,12 @@ function startItach(options = {}) {
       if (learner) record({ event: 'learner', state: 'off', by: 'disconnect' });
     });
     socket.on('error', () => {});
+    if (mode === 'flood') {
+      const junk = Buffer.alloc(16384, 0x41);
+      const pour = () => { while (!socket.destroyed && socket.write(junk)) { /* until full */ } };
+      socket.on('drain', pour);
+      pour();
+    }
     const reply = (text) => {
       if (!socket.destroyed) socket.write(text + '\r');
     };

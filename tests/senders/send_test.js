@@ -165,6 +165,7 @@ test('iTach failures: one line each, exit code 1, within the timeout', async () 
     ['busy', { mode: 'busy' }, /connector 1:1 is busy sending an earlier code \(busyIR, 5 tries\); try again later/],
     ['an iTach error', { mode: 'error-005' }, /refused the command: ERR_1:1,005 \(invalid frequency\)/],
     ['a GC-100 error', { mode: 'gc100-14' }, /refused the command: unknowncommand,14 \(command not supported by the GC-100\)/],
+    ['no iTach at all', { mode: 'flood' }, /the box sent more than 64 KiB without a line end; it speaks no iTach API/],
     ['no answer', { mode: 'silent' }, /no answer from 127\.0\.0\.1:\d+ within 0\.5 s \(waiting for completeir,1:1,\d+ after the code's 0\.101 s of sending\)/],
   ];
   for (const [what, options, pattern] of cases) {
