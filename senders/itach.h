@@ -55,7 +55,7 @@ LearnResult ItachLearn(const SenderAddress& from, const LearnOptions& options);
 
 // The longest line a box may send: a learned sendir of 259 pairs takes
 // some 3 KB; a peer that sends more without a line end is no iTach.
-inline constexpr std::size_t ItachMaxLine = 64 * 1024;
+inline constexpr std::size_t ItachMaxLine = std::size_t{64} * 1024;
 
 // How often a busy port is tried, and the pause between the tries.
 inline constexpr int ItachBusyTries = 5;
