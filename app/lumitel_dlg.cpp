@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 #include "app/res/resource.h"
 #include "framework/resources.h"
@@ -11,6 +12,7 @@
 #include "hook/lumitel_key.h"
 #include "pronto/code_assembly.h"
 #include "pronto/ir_formats.h"
+#include "senders/sender_address.h"
 #include "telegram/composition.h"
 #include "telegram/eis_catalogue.h"
 
@@ -28,6 +30,30 @@ constexpr UINT CopyAsTexts[] = {IDS_COPY_AS_PRONTO,      IDS_COPY_AS_RAW,       
 static_assert(std::size(CopyAsTexts) == lumitel::AllIrFormats.size());
 
 constexpr wchar_t PreviousProcProperty[] = L"LumitelCodeBoxProc";
+
+// Posted by a send's worker thread when its outcome is there.
+constexpr UINT WM_SEND_DONE = WM_APP + 1;
+
+// A profile string read by its length (a null key: the section's key names,
+// NUL-separated): the buffer grows until the text fits.
+std::wstring ProfileString(const wchar_t* section, const wchar_t* key, const std::wstring& path) {
+    std::vector<wchar_t> text(256);
+    for (;;) {
+        const DWORD length = GetPrivateProfileStringW(
+            section, key, L"", text.data(), static_cast<DWORD>(text.size()), path.c_str());
+        if (length + 2 < text.size()) return std::wstring(text.data(), length);
+        text.resize(text.size() * 4);
+    }
+}
+
+// A resource text with its "%s" replaced.
+std::wstring Formatted(UINT id, const std::wstring& name) {
+    std::wstring text = LoadWideResourceString(id);
+    if (const std::size_t at = text.find(L"%s"); at != std::wstring::npos) {
+        text.replace(at, 2, name);
+    }
+    return text;
+}
 
 // The edit control shows its own menu on WM_CONTEXTMENU and never asks its
 // parent; the code box hands it to the dialog instead.
@@ -74,7 +100,7 @@ CLumitelDlg::CLumitelDlg()
       m_hSmallIcon(LoadIconA(AppInstanceHandle(), MAKEINTRESOURCEA(IDI_LUMITEL_SMALL))) {}
 
 // The icons are shared resources and stay.
-CLumitelDlg::~CLumitelDlg() = default;
+CLumitelDlg::~CLumitelDlg() { StopSending(); }
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CLumitelDlg, CDialog)
@@ -87,6 +113,7 @@ BEGIN_MESSAGE_MAP(CLumitelDlg, CDialog)
     ON_MESSAGE(WM_PLACE_CODE, &CLumitelDlg::OnPlaceCode)
     ON_MESSAGE(WM_TIMER, &CLumitelDlg::OnTimer)
     ON_MESSAGE(WM_CONTEXTMENU, &CLumitelDlg::OnContextMenu)
+    ON_MESSAGE(WM_SEND_DONE, &CLumitelDlg::OnSendDone)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -192,13 +219,96 @@ LRESULT CLumitelDlg::OnContextMenu(WPARAM wParam, LPARAM lParam) {
         AppendMenuW(menu, MF_STRING | (haveCode ? 0 : MF_GRAYED), IDM_COPY_AS_FIRST + i,
                     LoadWideResourceString(CopyAsTexts[i]).c_str());
     }
+    // Read anew each time, like the header: an edited file counts at once.
+    const std::vector<std::pair<std::wstring, std::wstring>> senders = ReadSenders();
+    if (!senders.empty()) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    for (std::size_t i = 0; i < senders.size(); ++i) {
+        AppendMenuW(menu, MF_STRING | (haveCode ? 0 : MF_GRAYED), IDM_SEND_VIA_FIRST + i,
+                    Formatted(IDS_SEND_VIA, senders[i].first).c_str());
+    }
     // Modal with its own message loop: the thread keeps pumping.
     const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
                                       at.y, 0, m_hWnd, nullptr);
     DestroyMenu(menu);
-    if (chosen >= IDM_COPY_AS_FIRST)
+    if (chosen >= IDM_SEND_VIA_FIRST &&
+        static_cast<std::size_t>(chosen - IDM_SEND_VIA_FIRST) < senders.size()) {
+        const auto& [name, url] = senders[static_cast<std::size_t>(chosen - IDM_SEND_VIA_FIRST)];
+        SendVia(name, url);
+    } else if (chosen >= IDM_COPY_AS_FIRST) {
         CopyCodeAs(static_cast<std::size_t>(chosen - IDM_COPY_AS_FIRST));
+    }
     return 0;
+}
+
+// [Senders] of LUMITEL.INI, names and URLs in the file's order.
+std::vector<std::pair<std::wstring, std::wstring>> CLumitelDlg::ReadSenders() const {
+    std::vector<std::pair<std::wstring, std::wstring>> senders;
+    const std::wstring names = ProfileString(L"Senders", nullptr, m_settingsPath);
+    for (std::size_t at = 0; at < names.size() && senders.size() < IDM_SEND_VIA_COUNT;) {
+        const std::size_t end = names.find(L'\0', at);
+        const std::wstring name = names.substr(at, end - at);
+        at = end == std::wstring::npos ? names.size() : end + 1;
+        if (name.empty()) continue;
+        senders.emplace_back(name, ProfileString(L"Senders", name.c_str(), m_settingsPath));
+    }
+    return senders;
+}
+
+// "Send via NAME": the code box's code, once, on a worker thread; a second
+// send while one runs is refused.
+void CLumitelDlg::SendVia(const std::wstring& name, const std::wstring& url) {
+    const UINT failure = MB_OK | MB_SYSTEMMODAL | MB_ICONERROR;
+    if (m_send) {
+        ShowMessageBox(Formatted(IDS_SEND_RUNNING, m_send->name),
+                       MB_OK | MB_SYSTEMMODAL | MB_ICONWARNING);
+        return;
+    }
+    const lumitel::senders::SenderAddressParse address =
+        lumitel::senders::ParseSenderUrl(Utf8FromWide(url));
+    if (!address.address) {
+        ShowMessageBox(name + L": " + WideFromUtf8(address.error), failure);
+        return;
+    }
+    const lumitel::ProntoParse code = lumitel::ParseProntoCode(ItemText(IDC_CODE));
+    if (code.error) {
+        ShowMessageBox(name + L": " + WideFromUtf8(code.error.message), failure);
+        return;
+    }
+    StopSending();  // the thread of the last send, ended long since
+    m_send = std::make_shared<SendJob>();
+    m_send->name = name;
+    const HWND dialog = m_hWnd;
+    m_sendThread = std::thread([job = m_send, to = *address.address, words = code.code, dialog] {
+        // No exception leaves the thread.
+        try {
+            job->result = lumitel::senders::SendCode(to, words, 1, {.cancel = &job->cancel});
+        } catch (...) {
+            job->result = {lumitel::senders::Outcome::Failed, to.url + ": unexpected failure"};
+        }
+        PostMessageW(dialog, WM_SEND_DONE, 0, 0);
+    });
+}
+
+LRESULT CLumitelDlg::OnSendDone(WPARAM, LPARAM) {
+    if (!m_send) return 0;
+    if (m_sendThread.joinable()) m_sendThread.join();  // it has posted: it ends now
+    const std::shared_ptr<SendJob> job = std::move(m_send);
+    // As F5's outcome: a system-modal box with the application title.
+    if (job->result.outcome == lumitel::senders::Outcome::Confirmed) {
+        ShowMessageBox(Formatted(IDS_SENT_VIA, job->name),
+                       MB_OK | MB_SYSTEMMODAL | MB_ICONINFORMATION);
+    } else {
+        ShowMessageBox(WideFromUtf8(job->result.message), MB_OK | MB_SYSTEMMODAL | MB_ICONERROR);
+    }
+    return 0;
+}
+
+// Closing ends a send at once: every wait of the worker looks at the flag
+// at least every 50 ms.
+void CLumitelDlg::StopSending() {
+    if (m_send) m_send->cancel.store(true);
+    if (m_sendThread.joinable()) m_sendThread.join();
+    m_send.reset();
 }
 
 void CLumitelDlg::CopyCodeAs(std::size_t formatIndex) {
@@ -224,6 +334,7 @@ void CLumitelDlg::CopyCodeAs(std::size_t formatIndex) {
 // The close button ends the dialog with OK, past the OnOK that Enter reaches.
 void CLumitelDlg::OnCloseButton() {
     StopPlacement();
+    StopSending();
     CDialog::OnOK();
 }
 
@@ -232,6 +343,7 @@ void CLumitelDlg::OnOK() {}
 
 void CLumitelDlg::OnCancel() {
     StopPlacement();
+    StopSending();
     CDialog::OnCancel();
 }
 

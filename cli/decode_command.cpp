@@ -334,6 +334,14 @@ int RunDecode(const DecodeArguments& args) {
 
 }  // namespace
 
+int PrintDecodedCode(const std::string& code, bool json, bool twoLevel) {
+    DecodeArguments args;
+    args.json = json;
+    args.twoLevel = twoLevel;
+    args.codes = {code};
+    return RunDecode(args);
+}
+
 void AddDecodeCommand(CLI::App& app, int& exitCode) {
     auto args = std::make_shared<DecodeArguments>();
     CLI::App* decode =

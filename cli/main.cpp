@@ -22,7 +22,8 @@ int Run(int argc, char** argv) {
     app.set_version_flag("--version", "lumitel-cli " LUMITEL_VERSION_TEXT);
     app.require_subcommand(1);
     app.footer(
-        "Exit codes: 0 done, 1 bad input data, 2 usage. Errors go to stderr, one line each.");
+        "Exit codes: 0 done, 1 bad input data (send, learn: the box refused, failed or did not "
+        "answer), 2 usage. Errors go to stderr, one line each.");
     int exitCode = 0;
     lumitel::cli::AddEncodeCommand(app, exitCode);
     lumitel::cli::AddDecodeCommand(app, exitCode);
@@ -31,6 +32,8 @@ int Run(int argc, char** argv) {
     lumitel::cli::AddPlotCommand(app, exitCode);
     lumitel::cli::AddEtsCommand(app, exitCode);
     lumitel::cli::AddCcfCommand(app, exitCode);
+    lumitel::cli::AddSendCommand(app, exitCode);
+    lumitel::cli::AddLearnCommand(app, exitCode);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -84,4 +84,34 @@ int ProfileFile::Int(std::string_view section, std::string_view key, int default
     return DecimalToInt(*found);
 }
 
+std::vector<std::string> ProfileFile::Keys(std::string_view section) const {
+#ifdef _WIN32
+    if (!m_path.empty()) return SystemKeys(section);
+#endif
+    std::vector<std::string> keys;
+    std::string_view rest = m_text;
+    bool inSection = false;
+    while (!rest.empty()) {
+        std::size_t end = rest.find('\n');
+        std::string_view line = Trim(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (line.empty()) continue;
+        if (line.front() == '[') {
+            if (inSection) break;
+            std::size_t close = line.rfind(']');
+            std::string_view name =
+                line.substr(1, close == std::string_view::npos ? line.npos : close - 1);
+            inSection = EqualsNoCase(Trim(name), section);
+            continue;
+        }
+        std::size_t equals = line.find('=');
+        if (!inSection || equals == std::string_view::npos) continue;
+        std::string_view key = Trim(line.substr(0, equals));
+        bool seen = false;
+        for (const std::string& known : keys) seen = seen || EqualsNoCase(known, key);
+        if (!seen) keys.emplace_back(key);
+    }
+    return keys;
+}
+
 }  // namespace lumitel::cli

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumitel::cli {
 
@@ -21,6 +22,9 @@ public:
                        std::string_view defaultValue) const;
     // GetPrivateProfileIntW: the default when missing or empty.
     int Int(std::string_view section, std::string_view key, int defaultValue) const;
+    // GetPrivateProfileStringW without a key: the section's key names in
+    // the file's order, each once.
+    std::vector<std::string> Keys(std::string_view section) const;
 
 private:
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
@@ -35,6 +39,7 @@ private:
     std::string SystemString(std::string_view section, std::string_view key,
                              std::string_view defaultValue) const;
     int SystemInt(std::string_view section, std::string_view key, int defaultValue) const;
+    std::vector<std::string> SystemKeys(std::string_view section) const;
 #endif
 };
 

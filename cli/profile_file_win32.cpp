@@ -42,4 +42,22 @@ int ProfileFile::SystemInt(std::string_view section, std::string_view key, int d
         WideFromUtf8(section).c_str(), WideFromUtf8(key).c_str(), defaultValue, m_path.c_str()));
 }
 
+std::vector<std::string> ProfileFile::SystemKeys(std::string_view section) const {
+    // The names come NUL-separated; a full buffer is grown and read again.
+    std::vector<wchar_t> names(1024);
+    for (;;) {
+        DWORD length =
+            GetPrivateProfileStringW(WideFromUtf8(section).c_str(), nullptr, L"", names.data(),
+                                     static_cast<DWORD>(names.size()), m_path.c_str());
+        if (length + 2 < names.size()) {
+            std::vector<std::string> keys;
+            for (const wchar_t* name = names.data(); *name != 0; name += wcslen(name) + 1) {
+                keys.push_back(Utf8FromWide(name));
+            }
+            return keys;
+        }
+        names.resize(names.size() * 4);
+    }
+}
+
 }  // namespace lumitel::cli

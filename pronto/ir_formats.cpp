@@ -69,7 +69,9 @@ std::vector<double> Unrolled(const IrSignal& signal, int times) {
     return all;
 }
 
-std::string Base64(const std::vector<unsigned char>& bytes) {
+}  // namespace
+
+std::string Base64Text(const std::vector<unsigned char>& bytes) {
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
@@ -83,6 +85,8 @@ std::string Base64(const std::vector<unsigned char>& bytes) {
     }
     return out;
 }
+
+namespace {
 
 ExportResult Error(std::string text) { return {{}, std::move(text)}; }
 
@@ -345,54 +349,12 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
                 [&](std::size_t i) { return Whole(all[i]); });
             return {std::move(out), {}};
         }
-        case IrFormat::GlobalCache: {
-            // The iTach API: 1 to 50 sends, the repeat part from the odd
-            // OFFSET (counted from 1 over the on/off values) on every
-            // send after the first.
-            long long hz = CarrierHz(signal.carrierHz);
-            if (hz < 15000 || hz > 500000) {
-                return Error("carrier " + DecimalText(hz) +
-                             " Hz; the iTach sends 15000 to 500000 Hz");
-            }
-            bool repeats = !signal.repeat.empty();
-            int count = repeats ? times : 1;
-            if (count > 50)
-                return Error("--times " + DecimalText(times) + "; the iTach repeats 1 to 50 times");
-            if (code.bursts.size() / 2 >= 260) return Error("more than 259 on/off pairs");
-            std::size_t offset = repeats ? signal.once.size() + 1 : 1;
-            std::string out = "sendir,1:1,1," + DecimalText(hz) + "," + DecimalText(count) + "," +
-                              DecimalText(static_cast<long long>(offset));
-            AppendNumbers(
-                out, code.bursts.size(), [](std::size_t) { return std::string_view(","); },
-                [&](std::size_t i) { return code.bursts[i]; });
-            return {std::move(out), {}};
-        }
+        case IrFormat::GlobalCache:
+            return GlobalCacheCommand(code, times, "1:1", 1);
         case IrFormat::Broadlink: {
-            // Its repeat byte sends the whole packet again; a code of two
-            // parts is unrolled.
-            bool ownRepeat = signal.once.empty();
-            int repeatByte = ownRepeat ? times - 1 : 0;
-            if (repeatByte > 255)
-                return Error("--times " + DecimalText(times) +
-                             "; Broadlink repeats at most 255 times more");
-            std::vector<double> all = ownRepeat ? signal.repeat : Unrolled(signal, times);
-            std::vector<unsigned char> packet{0x26, static_cast<unsigned char>(repeatByte), 0, 0};
-            std::size_t count = all.size() - (all.size() % 2 == 0 && !all.empty() ? 1 : 0);
-            for (std::size_t i = 0; i < count; ++i) {
-                long long ticks = std::llround(all[i] / BroadlinkTickMicroseconds);
-                ticks = std::clamp<long long>(ticks, 1, 0xFFFF);
-                if (ticks > 255) {
-                    packet.push_back(0);
-                    packet.push_back(static_cast<unsigned char>(ticks >> 8));
-                }
-                packet.push_back(static_cast<unsigned char>(ticks & 0xFF));
-            }
-            // The final space is the end marker, as the device's own captures end.
-            packet.insert(packet.end(), {0x00, 0x0D, 0x05});
-            std::size_t length = packet.size() - 4;
-            packet[2] = static_cast<unsigned char>(length & 0xFF);
-            packet[3] = static_cast<unsigned char>(length >> 8);
-            return {"b64:" + Base64(packet), {}};
+            BroadlinkPacket packet = BroadlinkPacketOf(code, times);
+            if (!packet.error.empty()) return Error(std::move(packet.error));
+            return {"b64:" + Base64Text(packet.bytes), {}};
         }
         case IrFormat::Lirc: {
             std::uint32_t gap = code.bursts.empty() ? LongestFinalSpace : code.bursts.back();
@@ -410,6 +372,93 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
             return {EsphomeAction(signal, times, ""), {}};
     }
     return Error("unknown format");
+}
+
+ExportResult GlobalCacheCommand(const ProntoCode& code, int times, std::string_view connector,
+                                int id) {
+    if (times < 1) return Error("--times must be at least 1");
+    // The iTach API: 1 to 50 sends, the repeat part from the odd OFFSET
+    // (counted from 1 over the on/off values) on every send after the first.
+    IrSignal signal = SignalOfPronto(code);
+    long long hz = CarrierHz(signal.carrierHz);
+    if (hz < 15000 || hz > 500000) {
+        return Error("carrier " + DecimalText(hz) + " Hz; the iTach sends 15000 to 500000 Hz");
+    }
+    bool repeats = !signal.repeat.empty();
+    int count = repeats ? times : 1;
+    if (count > 50)
+        return Error("--times " + DecimalText(times) + "; the iTach repeats 1 to 50 times");
+    if (code.bursts.size() / 2 >= 260) return Error("more than 259 on/off pairs");
+    std::size_t offset = repeats ? signal.once.size() + 1 : 1;
+    std::string out = "sendir," + std::string(connector) + "," + DecimalText(id) + "," +
+                      DecimalText(hz) + "," + DecimalText(count) + "," +
+                      DecimalText(static_cast<long long>(offset));
+    AppendNumbers(
+        out, code.bursts.size(), [](std::size_t) { return std::string_view(","); },
+        [&](std::size_t i) { return code.bursts[i]; });
+    return {std::move(out), {}};
+}
+
+BroadlinkPacket BroadlinkPacketOf(const ProntoCode& code, int times) {
+    if (times < 1) return {{}, "--times must be at least 1"};
+    IrSignal signal = SignalOfPronto(code);
+    // Its repeat byte sends the whole packet again; a code of two parts is
+    // unrolled.
+    bool ownRepeat = signal.once.empty();
+    int repeatByte = ownRepeat ? times - 1 : 0;
+    if (repeatByte > 255) {
+        return {{}, "--times " + DecimalText(times) + "; Broadlink repeats at most 255 times more"};
+    }
+    std::vector<double> all = ownRepeat ? signal.repeat : Unrolled(signal, times);
+    std::vector<unsigned char> packet{0x26, static_cast<unsigned char>(repeatByte), 0, 0};
+    std::size_t count = all.size() - (all.size() % 2 == 0 && !all.empty() ? 1 : 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        long long ticks = std::llround(all[i] / BroadlinkTickMicroseconds);
+        ticks = std::clamp<long long>(ticks, 1, 0xFFFF);
+        if (ticks > 255) {
+            packet.push_back(0);
+            packet.push_back(static_cast<unsigned char>(ticks >> 8));
+        }
+        packet.push_back(static_cast<unsigned char>(ticks & 0xFF));
+    }
+    // The final space is the end marker, as the device's own captures end.
+    packet.insert(packet.end(), {0x00, 0x0D, 0x05});
+    std::size_t length = packet.size() - 4;
+    if (length > 0xFFFF)
+        return {{},
+                "the packet's " + DecimalText(static_cast<long long>(length)) +
+                    " bytes pass its 16-bit length"};
+    packet[2] = static_cast<unsigned char>(length & 0xFF);
+    packet[3] = static_cast<unsigned char>(length >> 8);
+    return {std::move(packet), {}};
+}
+
+ProntoCode ProntoCodeOfSignal(const IrSignal& signal) {
+    ProntoCode code;
+    double hz = signal.carrierHz > 0 ? signal.carrierHz : 1e6 / (0x6D * ProntoClockMicroseconds);
+    code.frequency = static_cast<std::uint16_t>(
+        std::clamp<long long>(std::llround(1e6 / (hz * ProntoClockMicroseconds)), 1, 0xFFFF));
+    const double period = PeriodMicroseconds(code.frequency);
+    auto append = [&](const std::vector<double>& part) {
+        for (double us : part) {
+            code.bursts.push_back(static_cast<std::uint16_t>(
+                std::clamp<long long>(std::llround(us / period), 1, 0xFFFF)));
+        }
+        // A part ends with a space: one left open gets the longest gap.
+        if (part.size() % 2 == 1) code.bursts.push_back(LongestFinalSpace);
+    };
+    append(signal.once);
+    code.onceCount = static_cast<std::uint16_t>(code.bursts.size() / 2);
+    append(signal.repeat);
+    code.repeatCount = static_cast<std::uint16_t>(code.bursts.size() / 2 - code.onceCount);
+    return code;
+}
+
+std::string ProntoTextOf(const ProntoCode& code) {
+    std::string text = WordText(code.format) + " " + WordText(code.frequency) + " " +
+                       WordText(code.onceCount) + " " + WordText(code.repeatCount) + " ";
+    for (std::uint16_t word : code.bursts) text += WordText(word) + " ";
+    return text;
 }
 
 }  // namespace lumitel

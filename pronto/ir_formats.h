@@ -77,6 +77,31 @@ ExportResult DocumentEntry(IrFormat format, const ProntoCode& code, int times,
                            std::string_view name);
 std::string DocumentTail(IrFormat format);
 
+// The iTach's sendir command of a code for one connector ("1:3") and a
+// command ID (0 to 65535), as the globalcache format writes it for 1:1 and
+// ID 1: the repeat part by COUNT (`times`) and OFFSET.
+ExportResult GlobalCacheCommand(const ProntoCode& code, int times, std::string_view connector,
+                                int id);
+
+// The Broadlink RM device's IR packet, the bytes whose base64 the broadlink
+// format writes.
+struct BroadlinkPacket {
+    std::vector<unsigned char> bytes;
+    std::string error;  // a limit of the format that the code or `times` exceeds
+};
+BroadlinkPacket BroadlinkPacketOf(const ProntoCode& code, int times);
+
+// Base64 with padding, as Broadlink codes are written.
+std::string Base64Text(const std::vector<unsigned char>& bytes);
+
+// A signal's timings as Pronto words: the stated carrier (else the default
+// header's, 006D), each duration in whole periods of it (at least 1), the
+// once part in the first count word and the repeat part in the second.
+ProntoCode ProntoCodeOfSignal(const IrSignal& signal);
+
+// Pronto words as text, each followed by one blank, as codes are written.
+std::string ProntoTextOf(const ProntoCode& code);
+
 // The Standard trailer's final space, the longest any telegram code ends
 // with: the gap of a LIRC remote that holds several codes.
 inline constexpr std::uint32_t LongestFinalSpace = 26 * 38;

@@ -52,6 +52,14 @@ echo "== benchmark: code generation"
 build/native/tests/bench/lumitel_core_bench --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 2>/dev/null | grep median
 
+echo "== benchmark: send latency through the iTach and Broadlink stand-ins, beside the npm clients"
+(
+    export WINEPREFIX=$lumitel_prefix
+    lumitel_start_wineserver
+    node tests/bench/send/send_latency.js 20 build/native/tests/bench/send/lumitel_send_bench \
+        build/native/cli/lumitel-cli build/win32/wine-run \
+        build/win32/tests/bench/send/lumitel_send_bench.exe build/win32/cli/lumitel-cli.exe
+)
 echo "== batch throughput"
 bash tests/bench/batch_throughput.sh build/native/cli/lumitel-cli
 bash tests/bench/batch_throughput.sh build/win32/wine-run build/win32/cli/lumitel-cli.exe

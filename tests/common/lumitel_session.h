@@ -22,6 +22,11 @@ struct DriverConfig {
     std::string screenshotDir;   // Unix folder for screenshots; empty: none
     std::string keyLibrary;      // the real LumitelKey.dll
     std::string helpLog;         // where the HTML Help stand-in records its calls
+    // The sender stand-ins (tests/senders) that run_dialog_tests.sh sendvia
+    // starts: their ports on 127.0.0.1 and their records (Unix paths).
+    std::string itachPort, itachRecord;
+    std::string broadlinkPort, broadlinkRecord;
+    std::string silentPort;  // an iTach stand-in that never answers
 };
 DriverConfig& Config();
 

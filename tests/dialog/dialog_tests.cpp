@@ -21,6 +21,7 @@
 #include "tests/common/lumitel_session.h"
 #include "tests/common/test_window.h"
 #include "tests/common/unix_command.h"
+#include "tests/common/window_search.h"
 
 namespace {
 
@@ -400,6 +401,168 @@ TEST(Language, CopyAsMenuTexts) {
     FreeLibrary(module);
 }
 
+// ----------------------------------------------------------- send via
+
+// A text of the program's string table in the language under test.
+std::wstring ProgramString(UINT id) {
+    HMODULE module = LoadLibraryExA(Config().program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (module == nullptr) return L"<no program>";
+    const LANGID language = German() ? MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN)
+                                     : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    std::wstring text = L"<no block>";
+    if (HRSRC block =
+            FindResourceExA(module, MAKEINTRESOURCEA(6), MAKEINTRESOURCEA(id / 16 + 1), language)) {
+        const auto* words = static_cast<const WCHAR*>(LockResource(LoadResource(module, block)));
+        for (UINT skip = id % 16; skip > 0; --skip) words += 1 + *words;
+        text.assign(words + 1, *words);
+    }
+    FreeLibrary(module);
+    return text;
+}
+
+TEST(Language, SendViaTexts) {
+    const std::vector<std::wstring> german = {
+        L"Senden \u00FCber %s", L"Gesendet \u00FCber %s.",
+        L"Das Senden \u00FCber %s l\u00E4uft noch; bitte auf sein Ergebnis warten."};
+    const std::vector<std::wstring> english = {
+        L"Send via %s", L"Sent via %s.",
+        L"Sending via %s is still running; please wait for its outcome."};
+    const std::vector<std::wstring> texts = {
+        ProgramString(IDS_SEND_VIA), ProgramString(IDS_SENT_VIA), ProgramString(IDS_SEND_RUNNING)};
+    EXPECT_TRUE(texts == (German() ? german : english));
+}
+
+// Opens the code box's menu as a user does: a right-click where the pointer
+// is, or Shift+F10 with the focus in the box.
+::testing::AssertionResult OpenCodeMenu(const LumitelSession& lumitel, bool byMouse) {
+    if (byMouse) {
+        RECT box;
+        if (!GetWindowRect(lumitel.Item(CodeBox), &box)) return testing::AssertionFailure();
+        static long step = 0;
+        const long x = box.left + 30 + (step++ % 8) * 10, y = box.top + 30;
+        if (!RunUnixCommand("xdotool windowfocus --sync " +
+                            std::to_string(XWindowOf(lumitel.Dialog())) + " mousemove --sync " +
+                            std::to_string(x) + " " + std::to_string(y) + " click 3")) {
+            return testing::AssertionFailure() << "xdotool";
+        }
+    } else if (!lumitel.FocusOn(CodeBox) || !lumitel.PressKeys("shift+F10")) {
+        return testing::AssertionFailure() << "Shift+F10";
+    }
+    if (!WaitUntil([] { return FindWindowA("#32768", nullptr) != nullptr; })) {
+        return testing::AssertionFailure() << "no popup menu";
+    }
+    return testing::AssertionSuccess();
+}
+
+// The n-th "Send via" entry (from 0), below the "Copy as..." entries; the
+// keyboard passes over the separator.
+bool ChooseSender(std::size_t n) {
+    return RunUnixCommand("xdotool key --clearmodifiers " +
+                          MenuKeys(lumitel::AllIrFormats.size() + n));
+}
+
+std::string Utf8Of(const std::wstring& text) { return Utf8FromWide(text); }
+
+std::string Replaced(std::wstring text, const std::string& name) {
+    text.replace(text.find(L"%s"), 2, WideFromUtf8(name));
+    return Utf8Of(text);
+}
+
+std::string NumberList(const std::vector<std::uint16_t>& values) {
+    std::string list;
+    for (std::uint16_t v : values) list += (list.empty() ? "" : ",") + std::to_string(v);
+    return list;
+}
+
+// A settings file in UTF-16 with its byte-order mark: names in any letters.
+std::string Utf16Settings(const std::string& utf8) {
+    const std::wstring wide = WideFromUtf8(utf8);
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t c : wide) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+TEST(SendVia, EachBoxThroughTheRealMenu) {
+    if (Config().itachPort.empty()) GTEST_SKIP() << "no stand-ins (run_dialog_tests.sh sendvia)";
+    // A name in any letters, as the wide calls read it.
+    const std::string kitchen =
+        "K\xC3\xBC"
+        "che";
+    LumitelSession lumitel(
+        {.settings = Utf16Settings("[Senders]\r\nLiving=itach://127.0.0.1:" + Config().itachPort +
+                                   "/1:2\r\n" + kitchen +
+                                   "=broadlink://127.0.0.1:" + Config().broadlinkPort + "\r\n")});
+    lumitel.Generate(Temperature, GenerateStandard);
+    const std::string code = lumitel.Text(CodeBox);
+    const lumitel::ProntoCode words = lumitel::ParseProntoCode(code).code;
+
+    ASSERT_TRUE(OpenCodeMenu(lumitel, true));
+    ASSERT_TRUE(ChooseSender(0));
+    EXPECT_EQ(lumitel.TakeMessageBox(), Replaced(ProgramString(IDS_SENT_VIA), "Living"));
+    const std::string itach = FileContents(WindowsPathOf(Config().itachRecord));
+    EXPECT_NE(itach.find("\"connector\":\"1:2\""), std::string::npos) << itach;
+    EXPECT_NE(itach.find("\"values\":[" + NumberList(words.bursts) + "]"), std::string::npos)
+        << itach;
+
+    ASSERT_TRUE(OpenCodeMenu(lumitel, false));
+    ASSERT_TRUE(ChooseSender(1));
+    EXPECT_EQ(lumitel.TakeMessageBox(), Replaced(ProgramString(IDS_SENT_VIA), kitchen));
+    std::string hex;
+    for (unsigned char b : lumitel::BroadlinkPacketOf(words, 1).bytes) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    const std::string broadlink = FileContents(WindowsPathOf(Config().broadlinkRecord));
+    EXPECT_NE(broadlink.find("\"data\":\"" + hex + "\""), std::string::npos) << broadlink;
+    EXPECT_EQ(lumitel.Text(CodeBox), code);
+}
+
+TEST(SendVia, ASecondSendIsRefusedWhileTheDialogKeepsAnswering) {
+    if (Config().silentPort.empty()) GTEST_SKIP() << "no stand-ins (run_dialog_tests.sh sendvia)";
+    LumitelSession lumitel(
+        {.settings = "[Senders]\r\nSlow=itach://127.0.0.1:" + Config().silentPort + "\r\n"});
+    lumitel.Generate(SwitchOn, GenerateNg);
+    ASSERT_TRUE(OpenCodeMenu(lumitel, false));
+    ASSERT_TRUE(ChooseSender(0));
+    // The box never answers: the send waits its 3 s on its own thread.
+    ASSERT_TRUE(OpenCodeMenu(lumitel, true));
+    ASSERT_TRUE(ChooseSender(0));
+    EXPECT_EQ(lumitel.TakeMessageBox(), Replaced(ProgramString(IDS_SEND_RUNNING), "Slow"));
+    // That box gone first, so that the next one taken is the outcome's.
+    const DWORD process = lumitel.ProcessId();
+    ASSERT_TRUE(WaitUntil([process] {
+        return FindTopWindow([process](HWND window) {
+                   DWORD owner = 0;
+                   GetWindowThreadProcessId(window, &owner);
+                   return owner == process && IsMessageBox(window);
+               }) == nullptr;
+    }));
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutA(lumitel.Dialog(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 250, &answer),
+              0);
+    const std::string outcome = lumitel.TakeMessageBox();
+    EXPECT_EQ(outcome.find("itach://127.0.0.1:" + Config().silentPort + ": no answer from"), 0u)
+        << outcome;
+    EXPECT_TRUE(lumitel.Running());
+}
+
+TEST(SendVia, ClosingDuringASendEndsTheProgramAtOnce) {
+    if (Config().silentPort.empty()) GTEST_SKIP() << "no stand-ins (run_dialog_tests.sh sendvia)";
+    LumitelSession lumitel(
+        {.settings = "[Senders]\r\nSlow=itach://127.0.0.1:" + Config().silentPort + "\r\n"});
+    lumitel.Generate(SwitchOn, GenerateStandard);
+    ASSERT_TRUE(OpenCodeMenu(lumitel, false));
+    ASSERT_TRUE(ChooseSender(0));
+    lumitel.Click(CloseButton);
+    // Well before the send's 3 s are up.
+    EXPECT_TRUE(lumitel.WaitForExit(1500));
+    EXPECT_EQ(lumitel.ExitCode(), 0u);
+}
+
 TEST(Keys, ArrowKeysInTheListChangeTheUnit) {
     LumitelSession lumitel;
     ASSERT_TRUE(lumitel.FocusOn(TypeList));
@@ -752,7 +915,12 @@ int main(int argc, char** argv) {
                {"--language=", &Config().language},
                {"--screenshots=", &Config().screenshotDir},
                {"--key=", &Config().keyLibrary},
-               {"--help-log=", &Config().helpLog}});
+               {"--help-log=", &Config().helpLog},
+               {"--itach-port=", &Config().itachPort},
+               {"--itach-record=", &Config().itachRecord},
+               {"--broadlink-port=", &Config().broadlinkPort},
+               {"--broadlink-record=", &Config().broadlinkRecord},
+               {"--silent-port=", &Config().silentPort}});
     if (Config().program.empty() || Config().language.empty()) {
         fprintf(stderr, "usage: %s --program=Lumitel.exe --fakes=DIR --language=English|German\n",
                 argv[0]);

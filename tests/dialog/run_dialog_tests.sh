@@ -5,6 +5,8 @@
 #              the screenshots of both languages
 #   startup:   bad input at the start: switch values of every type and size,
 #              broken settings files, the deepest program folders
+#   sendvia:   "Send via" through the real menu to the stand-ins of
+#              tests/senders (started here, on 127.0.0.1), in both languages
 #   windows:   F1 through a stand-in of the HTML Help control, the real
 #              program and hook library in folders named in any letters,
 #              and the texts under a code page other than 1252
@@ -24,11 +26,47 @@ trap clear_switch EXIT
 case $mode in
 dialog)
     clear_switch
-    drive --language=English --gtest_filter='-Screenshot.*:*Input.*:HtmlHelp.*:*UnicodeFolder.*:CodePage.*'
+    drive --language=English --gtest_filter='-Screenshot.*:*Input.*:HtmlHelp.*:*UnicodeFolder.*:CodePage.*:SendVia.*'
     ;;
 startup)
     clear_switch
     drive --language=English --gtest_filter='*Input.*'
+    ;;
+sendvia)
+    # Each stand-in ends by itself after two minutes at the latest.
+    here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+    work=$(mktemp -d)
+    pids=()
+    trap 'clear_switch; kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+    start() {  # NAME SCRIPT ARGS...
+        local name=$1 script=$2
+        shift 2
+        node "$here/../senders/$script" --record "$work/$name.jsonl" --time-limit 120 "$@" \
+            >"$work/$name.out" 2>&1 </dev/null &
+        pids+=($!)
+    }
+    port_of() {  # NAME: the port it prints once it listens
+        for _ in $(seq 100); do
+            grep -q '^port ' "$work/$1.out" 2>/dev/null && break
+            sleep 0.05
+        done
+        sed -n 's/^port //p' "$work/$1.out"
+    }
+    start itach itach_standin.js
+    start broadlink broadlink_standin.js --type 0x51da
+    start silent itach_standin.js --mode silent
+    itach=$(port_of itach) broadlink=$(port_of broadlink) silent=$(port_of silent)
+    [[ -n $itach && -n $broadlink && -n $silent ]] || { echo "a stand-in did not start"; exit 1; }
+    boxes=(--itach-port="$itach" --itach-record="$work/itach.jsonl"
+        --broadlink-port="$broadlink" --broadlink-record="$work/broadlink.jsonl"
+        --silent-port="$silent")
+    failures=0
+    clear_switch
+    drive --language=English --gtest_filter='SendVia.*' "${boxes[@]}" || failures=$((failures + 1))
+    value Language REG_DWORD 7
+    value SubLanguage REG_DWORD 1
+    drive --language=German --gtest_filter='SendVia.Each*' "${boxes[@]}" || failures=$((failures + 1))
+    ((failures == 0))
     ;;
 windows)
     # The stand-in takes the place of the system's hhctrl.ocx for the run,
