@@ -154,7 +154,7 @@ public:
     void Beep() override { MessageBeep(0xFFFFFFFF); }
 
     bool Find(Part part) override {
-        HWND& found = Window(part);
+        HWND found = nullptr;
         switch (part) {
             case Part::Properties:
                 found = FindWindowWithTitlePart(PropertiesTitle);
@@ -192,7 +192,10 @@ public:
             case Part::DefineOk:
                 found = GetDlgItem(Window(Part::Define), IDOK);
                 break;
+            case Part::Count:
+                return false;  // not a part, and no place in m_windows
         }
+        Window(part) = found;
         return found != nullptr && IsWindow(found);
     }
 
@@ -246,7 +249,7 @@ private:
     std::wstring m_code;
     POINT m_pointer;
     HWND m_target = nullptr;
-    std::array<HWND, static_cast<std::size_t>(Part::DefineOk) + 1> m_windows{};
+    std::array<HWND, PartCount> m_windows{};
 };
 
 Placement::Placement(HWND codeBox, std::optional<POINT> pointer, const PlacementSettings& settings)

@@ -5,8 +5,9 @@
 // editor (ProntoEdit, or a fake in the tests) is reached only through
 // PlacementEditor; time comes in with each Advance.
 
+#include <coroutine>
+#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -42,7 +43,10 @@ enum class Part {
     AddIrOk,        // its IDOK
     Define,         // "Define RC5/6 Code"
     DefineOk,       // its IDOK
+    Count,          // not a part: how many there are, for arrays by part; stays last
 };
+
+inline constexpr std::size_t PartCount = static_cast<std::size_t>(Part::Count);
 
 enum class Target { None, OwnProcess, Other };
 
@@ -81,63 +85,46 @@ struct PlacementOutcome {
 
 // One run. Advance it with the time, again and again (every 20 to 50 ms):
 // it does what can be done now and returns; the outcome is there once it
-// returns true.
+// returns true. Destroying it ends the run where it stands.
 class PlacementRun {
 public:
     static constexpr int MaxDeleteClicks = 50;
 
     PlacementRun(PlacementEditor& editor, const PlacementSettings& settings, bool hasCode,
                  bool hasPointer);
+    ~PlacementRun();
+    PlacementRun(const PlacementRun&) = delete;
+    PlacementRun& operator=(const PlacementRun&) = delete;
 
     bool Advance(std::int64_t nowMs);
     bool Finished() const { return m_outcome.has_value(); }
     PlacementOutcome Outcome() const { return *m_outcome; }
 
 private:
-    enum class Step {
-        Start,
-        Copy,
-        Target,
-        Properties,
-        DeleteCheck,
-        DeleteTaken,
-        AddIr,
-        Define,
-        Pasted,
-        AddIrClosed,
-        FinalPause,
-    };
+    // The steps, written once in their order as a coroutine. It runs only
+    // inside Advance; each wait suspends it, and a later tick resumes it
+    // once the wait is over.
+    struct Sequence;
+    struct Pace;
+    class Waiting;
+    template <typename Condition>
+    class Until;
+    class Found;
+    class Posted;
 
-    // A step's work: true when the run may go on at once with the next.
-    bool Do(std::int64_t nowMs);
-    void Enter(Step step, std::int64_t nowMs);
-    void Fail(const char* text) { m_outcome = PlacementOutcome{text, true}; }
-    bool Posted(Post post);
-    bool Clicked(Part control) { return Posted(m_editor.Click(control)); }
-    // The first of `parts` that is not there; null when all are.
-    const char* Missing(std::initializer_list<Part> parts);
-    bool PastDeadline(std::int64_t nowMs) const {
-        return nowMs - m_stepStart >= m_settings.deadlineMs;
-    }
-    // With Fixed pacing: the polls of a window that opens on a click, one at
-    // once and ten more 500 ms apart. True when a poll is due now.
-    bool PollDue(std::int64_t nowMs) const;
-    bool PollsLeft() const;
-    // One search for the windows of a step that waits for them to open: true
-    // when all of `parts` are there. Gives up with the first one missing on
-    // the last poll (Fixed) or past the deadline (Conditions).
-    bool Polled(std::initializer_list<Part> parts, std::int64_t nowMs);
+    Sequence Run();
+    // `fixed` with Fixed pacing; otherwise a look at every tick until the
+    // deadline, from the next tick on (ProntoEdit has yet to see the post
+    // before the wait).
+    Pace Paced(const Pace& fixed) const;
 
     PlacementEditor& m_editor;
     PlacementSettings m_settings;
     bool m_hasCode;
     bool m_hasPointer;
-    Step m_step = Step::Start;
-    std::int64_t m_stepStart = 0;
-    int m_polls = 0;
-    int m_deleteClicks = 0;
-    int m_answers = 0;  // in a row, since the last "Delete" click
-    std::int64_t m_lastProbe = 0;
+    std::int64_t m_nowMs = 0;   // of the Advance that runs the sequence
+    Waiting* m_wait = nullptr;  // what the suspended sequence waits for
+    std::coroutine_handle<> m_sequence;
     std::optional<PlacementOutcome> m_outcome;
 };
 

@@ -200,8 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 .disables = false}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
-// A dialog that never opens: 11 searches, 10 pauses of 500 ms after the
-// click that should have opened it, then the message.
+// A dialog that never opens: searched at every tick until the default
+// deadline of 5 s after the click that should have opened it, then the
+// message. The 5 s are as long as the ten 500 ms pauses of Pacing=fixed,
+// and the bounds below reckon them so.
 struct NeverCase {
     const char* name;
     const char* option;

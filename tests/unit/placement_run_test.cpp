@@ -70,6 +70,8 @@ public:
                 return Since(m_rc56, defineAfterClick);
             case Part::DefineOk:
                 return Since(m_rc56, defineAfterClick + childrenAfterWindow);
+            case Part::Count:
+                break;
         }
         return false;
     }
@@ -357,24 +359,63 @@ TEST(PlacementRun, BeforeTheDoubleClick) {
     }
 }
 
-// A refused post ends the run there, whichever post it is.
+// A refused post ends the run there, whichever post it is, with either
+// pacing.
 TEST(PlacementRun, RefusedPostIsExplained) {
     const char* rights =
         "ProntoEdit does not accept messages from Lumitel. Start both programs at the same "
         "rights level (both as administrator, or neither) and try again.";
-    for (const char* action : {"double-click", "delete", "set-ir", "paste", "add-ir-ok"}) {
-        for (Post post : {Post::Refused, Post::WindowGone}) {
-            FakeEditor editor;
-            editor.refused[action] = post;
-            const Result result = RunToEnd(editor);
-            EXPECT_STREQ(
-                result.outcome.text,
-                post == Post::Refused ? rights : "A ProntoEdit window closed during the placement!")
-                << action;
-            std::vector<std::string> expected = UpTo(Full(2), action);
-            expected.pop_back();  // the refused one is not done
-            EXPECT_EQ(editor.actions, expected) << action;
+    const std::vector<std::string> posts = {"double-click", "delete",    "set-ir",
+                                            "1004",         "define-ok", "1005",
+                                            "paste",        "add-ir-ok", "properties-ok"};
+    std::vector<std::string> everyPost = Full(1);
+    std::erase(everyPost, "copy");
+    std::erase(everyPost, "beep");
+    ASSERT_EQ(posts, everyPost) << "each post of a run, once";
+    for (Pacing pacing : {Pacing::Conditions, Pacing::Fixed}) {
+        PlacementSettings settings;
+        settings.pacing = pacing;
+        for (const std::string& action : posts) {
+            for (Post post : {Post::Refused, Post::WindowGone}) {
+                FakeEditor editor;
+                editor.refused[action] = post;
+                const Result result = RunToEnd(editor, settings);
+                const std::string where =
+                    action + (pacing == Pacing::Fixed ? ", fixed pacing" : ", conditions");
+                EXPECT_STREQ(result.outcome.text,
+                             post == Post::Refused
+                                 ? rights
+                                 : "A ProntoEdit window closed during the placement!")
+                    << where;
+                EXPECT_TRUE(result.outcome.error) << where;
+                std::vector<std::string> expected = UpTo(Full(2), action);
+                expected.pop_back();  // the refused one is not done
+                EXPECT_EQ(editor.actions, expected) << where;
+            }
         }
+    }
+}
+
+// A second Advance at the same time (a timer message that came early) adds
+// no answer of the editor: a "Delete" click counts as taken only after
+// answers at two different times.
+TEST(PlacementRun, DeleteIsTakenAfterAnswersAtTwoTimes) {
+    FakeEditor editor;
+    editor.deleteStaysEnabled = true;
+    PlacementRun run(editor, {}, true, true);
+    std::vector<std::int64_t> clicks;
+    for (editor.now = 0; editor.now < 10000 && !run.Finished(); editor.now += Tick) {
+        for (int call = 0; call < 2 && !run.Advance(editor.now); ++call) {
+            while (static_cast<int>(clicks.size()) < editor.DeleteClicks()) {
+                clicks.push_back(editor.now);
+            }
+        }
+    }
+    ASSERT_TRUE(run.Finished());
+    EXPECT_STREQ(run.Outcome().text, "The 'Delete' button is still enabled after 50 clicks!");
+    ASSERT_EQ(clicks.size(), 50u);
+    for (std::size_t i = 1; i < clicks.size(); ++i) {
+        EXPECT_EQ(clicks[i] - clicks[i - 1], 2 * Tick) << "after click " << i;
     }
 }
 
