@@ -73,10 +73,14 @@ std::string BashCompletion(const CommandModel& program) {
     out += function + "() {\n";
     out += "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}\n";
     out += "    local command=" + Quoted(program.program) + " word i value=\n";
-    out += "    # \"--format=raw\" comes as three words: --format, = and raw.\n";
+    // Bash splits "--format=raw" at the "=" unless COMP_WORDBREAKS lacks it.
+    out += "    # \"--format=raw\" comes as three words, --format, = and raw, or as one.\n";
+    out += "    local prefix=\n";
     out +=
         "    if [[ $cur == = ]]; then\n        cur=\n    elif [[ $prev == = ]]; then\n"
-        "        prev=${COMP_WORDS[COMP_CWORD - 2]}\n    fi\n";
+        "        prev=${COMP_WORDS[COMP_CWORD - 2]}\n"
+        "    elif [[ $cur == --*=* ]]; then\n"
+        "        prev=${cur%%=*} prefix=${cur%%=*}= cur=${cur#*=}\n    fi\n";
     out += "    # The command the words so far name; an option's value is no command.\n";
     out += "    for ((i = 1; i < COMP_CWORD; i++)); do\n";
     out += "        word=${COMP_WORDS[i]}\n";
@@ -107,12 +111,12 @@ std::string BashCompletion(const CommandModel& program) {
             }
             out += "        " + patterns + ")\n";
             if (!option.choices.empty()) {
-                out += "            mapfile -t COMPREPLY < <(compgen -W " +
+                out += "            mapfile -t COMPREPLY < <(compgen -P \"$prefix\" -W " +
                        Quoted(Joined(option.choices)) + " -- \"$cur\")\n";
             } else {
                 out +=
                     "            compopt -o filenames 2>/dev/null\n"
-                    "            mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n";
+                    "            mapfile -t COMPREPLY < <(compgen -P \"$prefix\" -f -- \"$cur\")\n";
             }
             out += "            return ;;\n";
         }

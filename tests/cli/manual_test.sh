@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The manual page held against lumitel-cli's own help: every command that
+# the help lists (subcommands of subcommands too) has its section, with its
+# description, its usage naming the help's positionals in their order, and
+# each option and positional with the help's words for it, right after its
+# name. The page renders without a single groff warning at 80 columns.
+#
+# Usage: manual_test.sh LUMITEL-CLI [MANUAL-PAGE]   (none: the installed page)
+set -uo pipefail
+cli=$1 page=${2:-}
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+render() { # WIDTH [warnings]
+    if [[ -n $page ]]; then MANWIDTH=$1 man $2 -E UTF-8 -l -Tutf8 -Z "$page" >/dev/null
+    else MANWIDTH=$1 man $2 -E UTF-8 -Tutf8 -Z lumitel-cli >/dev/null; fi
+}
+text() {
+    if [[ -n $page ]]; then MANWIDTH=1000 man -E UTF-8 -l -P cat "$page"
+    else MANWIDTH=1000 man -E UTF-8 -P cat lumitel-cli; fi
+}
+# One line, blanks collapsed: what a reader sees, whatever the line breaks.
+flat() { tr '\n' ' ' | tr -s ' '; }
+
+warnings=$(render 80 --warnings 2>&1)
+[[ -z $warnings ]] || fail "groff warns at 80 columns: $warnings"
+manual=$(text 2>&1) || fail "man cannot show the page"
+whole=$(flat <<<"$manual")
+[[ $whole == *"NAME lumitel-cli - "* ]] || fail "no NAME line"
+for section in SYNOPSIS DESCRIPTION COMMANDS "EXIT STATUS"; do
+    grep -qx "$section" <<<"$manual" || fail "no $section section"
+done
+
+# The commands the help lists, depth first: "encode", "ccf set".
+commands=()
+list_commands() { # PREFIX...
+    local sub
+    while read -r sub; do
+        commands+=("${*:+$* }$sub")
+        list_commands "$@" "$sub"
+    done < <("$cli" "$@" --help | tr -d '\r' | sed -n '/^Subcommands:/,/^$/p' | sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p')
+}
+list_commands
+((${#commands[@]} >= 10)) || fail "the help lists only ${#commands[@]} commands: ${commands[*]}"
+
+descriptions=()
+for command in "${commands[@]}"; do
+    descriptions+=("$("$cli" $command --help | tr -d '\r' | head -1)")
+done
+
+# A command's section: from its description, which the page states once,
+# to the next command's (or the exit status).
+for i in "${!commands[@]}"; do
+    command=${commands[i]}
+    description=${descriptions[i]}
+    help=$("$cli" $command --help | tr -d '\r')
+    section=${whole#*" $description. "}
+    [[ $section != "$whole" ]] || { fail "$command: the page lacks its description \"$description\""; continue; }
+    next=${descriptions[i + 1]:-}
+    if [[ -n $next ]]; then section=${section%%" $next. "*}; else section=${section%%" EXIT STATUS "*}; fi
+    # The usage, in the synopsis and above the description, names the
+    # positionals in order (a command with subcommands has one per subcommand).
+    if ! grep -q '^Subcommands:' <<<"$help"; then
+        positionals=$(sed -n '/^Positionals:/,/^$/p' <<<"$help" | sed -n 's/^  \([A-Z_]*\) .*/\1/p' | tr '\n' ' ')
+        usage=$(grep -m1 "^ *lumitel-cli $command " <<<"$manual" | flat)
+        [[ -n $usage ]] || fail "$command: no usage in the synopsis"
+        order=$(grep -oE '\b[A-Z][A-Z_]+\b' <<<"$usage" | grep -vxE 'TEXT|INT' | tr '\n' ' ')
+        [[ $order == "$positionals" ]] || fail "$command: the usage names '$order', the help '$positionals'"
+    fi
+    # Each option and positional with its description, as the help words them.
+    while IFS= read -r line; do
+        [[ $line =~ ^\ \ ([^ ].*) ]] || continue
+        entry=${BASH_REMATCH[1]}
+        name=${entry%% *}
+        [[ $name == -h,--help ]] && continue
+        # CLI11 starts a description in column 31, or below a longer name.
+        if [[ ${line:29:1} == " " && -n ${line:30:1} && ${line:30:1} != " " ]]; then
+            head=${line:2:27} words=${line:30}
+        else
+            head=$entry
+            words=$(grep -A1 -xF -- "  $entry" <<<"$help" | tail -1 | sed 's/^ *//')
+        fi
+        term=${name//,/, }
+        [[ $section == *"$term"*"$words"* ]] || fail "$command: $name is not in its section with \"$words\""
+        # The values a choice names, each in the section too.
+        if [[ $head =~ :\{([^}]*)\} ]]; then
+            for value in ${BASH_REMATCH[1]//,/ }; do
+                [[ $section == *"$value"* ]] || fail "$command: $name's value $value is not in its section"
+            done
+        fi
+    done < <(sed -n '/^\(Positionals\|Options\):/,/^$/p' <<<"$help" | grep -v '^ \{20,\}')
+done
+
+((failures == 0)) || { echo "$failures failure(s)"; exit 1; }
+echo "ok: ${#commands[@]} commands"
