@@ -20,6 +20,10 @@ text() {
 }
 # One line, blanks collapsed: what a reader sees, whatever the line breaks.
 flat() { tr '\n' ' ' | tr -s ' '; }
+# TEXT holds FIRST and, somewhere after it, SECOND.
+holds_in_order() {
+    awk -v first="$2" -v second="$3" '{ at = index($0, first); exit !(at && index(substr($0, at + length(first)), second)) }' <<<"$1"
+}
 
 warnings=$(render 80 --warnings 2>&1)
 [[ -z $warnings ]] || fail "groff warns at 80 columns: $warnings"
@@ -53,10 +57,12 @@ for i in "${!commands[@]}"; do
     command=${commands[i]}
     description=${descriptions[i]}
     help=$("$cli" $command --help | tr -d '\r')
-    section=${whole#*" $description. "}
-    [[ $section != "$whole" ]] || { fail "$command: the page lacks its description \"$description\""; continue; }
-    next=${descriptions[i + 1]:-}
-    if [[ -n $next ]]; then section=${section%%" $next. "*}; else section=${section%%" EXIT STATUS "*}; fi
+    next=${descriptions[i + 1]:-EXIT STATUS}
+    section=$(awk -v from=" $description. " -v to=" $next" '{
+        at = index($0, from); if (!at) exit 1
+        rest = substr($0, at + length(from)); end = index(rest, to)
+        print end ? substr(rest, 1, end - 1) : rest }' <<<"$whole") ||
+        { fail "$command: the page lacks its description \"$description\""; continue; }
     # The usage, in the synopsis and above the description, names the
     # positionals in order (a command with subcommands has one per subcommand).
     if ! grep -q '^Subcommands:' <<<"$help"; then
@@ -80,11 +86,11 @@ for i in "${!commands[@]}"; do
             words=$(grep -A1 -xF -- "  $entry" <<<"$help" | tail -1 | sed 's/^ *//')
         fi
         term=${name//,/, }
-        [[ $section == *"$term"*"$words"* ]] || fail "$command: $name is not in its section with \"$words\""
+        holds_in_order "$section" "$term" "$words" || fail "$command: $name is not in its section with \"$words\""
         # The values a choice names, each in the section too.
         if [[ $head =~ :\{([^}]*)\} ]]; then
             for value in ${BASH_REMATCH[1]//,/ }; do
-                [[ $section == *"$value"* ]] || fail "$command: $name's value $value is not in its section"
+                holds_in_order "$section" "$term" "$value" || fail "$command: $name's value $value is not in its section"
             done
         fi
     done < <(sed -n '/^\(Positionals\|Options\):/,/^$/p' <<<"$help" | grep -v '^ \{20,\}')
