@@ -107,7 +107,8 @@ std::string BashCompletion(const CommandModel& program) {
             if (option.value.empty()) continue;
             std::string patterns;
             for (const std::string& name : option.names) {
-                patterns += (patterns.empty() ? "" : "|") + Quoted(Key(*command) + " " + name);
+                if (!patterns.empty()) patterns += '|';
+                patterns += Quoted(Key(*command) + " " + name);
             }
             out += "        " + patterns + ")\n";
             if (!option.choices.empty()) {

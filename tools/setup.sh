@@ -12,6 +12,7 @@ packages=(
     librsvg2-bin jq
     zip unzip nsis
     fp-utils lirc python3 python3-yaml time locales
+    dpkg-dev lintian man-db bash-completion zsh
 )
 
 # A locale whose code page lacks "°" at its Windows-1252 place (Japanese,
