@@ -57,6 +57,7 @@ void AddFormatOptions(CLI::App& command, FormatOptions& options, bool batch) {
 
 std::vector<std::string> FormatNames() {
     std::vector<std::string> names;
+    names.reserve(AllIrFormats.size());
     for (IrFormat format : AllIrFormats) names.emplace_back(IrFormatName(format));
     return names;
 }

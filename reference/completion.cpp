@@ -176,7 +176,7 @@ std::string ZshCompletion(const CommandModel& program) {
             } else {
                 names = Quoted(spelled.front());
             }
-            if (option.repeatable) names = "'*'" + names;
+            if (option.repeatable) names.insert(0, "'*'");
             std::string tail = "[" + ZshDescription(option.description) + "]";
             if (!option.value.empty()) tail += ":" + option.value + ":" + ZshAction(option);
             specs.push_back(names + Quoted(tail));

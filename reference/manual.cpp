@@ -222,7 +222,9 @@ public:
             for (std::size_t c = 0; c < rows[r].size(); ++c) {
                 if (c > 0) m_out += "\t";
                 std::string cell = RoffSpans(Inline(CellText(rows[r][c])), r == 0);
-                if (narrow[c]) {
+                // Text blocks only where a cell wraps: tbl cannot break one
+                // across a page.
+                if (narrow[c] || Plain(CellText(rows[r][c])).size() <= 20) {
                     m_out += cell.starts_with('.') || cell.starts_with('\'') ? "\\&" + cell : cell;
                 } else {
                     m_out += "T{\n" + RoffLines(cell) + "T}";
@@ -237,7 +239,7 @@ public:
         for (const std::string& line : lines) {
             std::string escaped = RoffEscape(line);
             if (!escaped.empty() && (escaped.front() == '.' || escaped.front() == '\'')) {
-                escaped = "\\&" + escaped;
+                escaped.insert(0, "\\&");
             }
             m_out += escaped + "\n";
         }

@@ -3,7 +3,7 @@
 # the help lists (subcommands of subcommands too) has its section, with its
 # description, its usage naming the help's positionals in their order, and
 # each option and positional with the help's words for it, right after its
-# name. The page renders without a single groff warning at 80 columns.
+# name. The page renders without a single groff warning.
 #
 # Usage: manual_test.sh LUMITEL-CLI [MANUAL-PAGE]   (none: the installed page)
 set -uo pipefail
@@ -25,8 +25,15 @@ holds_in_order() {
     awk -v first="$2" -v second="$3" '{ at = index($0, first); exit !(at && index(substr($0, at + length(first)), second)) }' <<<"$1"
 }
 
-warnings=$(render 80 --warnings 2>&1)
-[[ -z $warnings ]] || fail "groff warns at 80 columns: $warnings"
+# As lintian asks (man at 120 columns), and groff at 80. (man at exactly 80
+# formats as for a cat page, in pages, where tbl warns of a text block at a
+# page's foot that a reader never sees.)
+warnings=$(render 120 --warnings 2>&1)
+[[ -z $warnings ]] || fail "man --warnings: $warnings"
+if [[ -n $page ]]; then
+    warnings=$(preconv -e UTF-8 "$page" | tbl | groff -man -ww -z -rLL=80n -Tutf8 2>&1)
+    [[ -z $warnings ]] || fail "groff warns at 80 columns: $warnings"
+fi
 manual=$(text 2>&1) || fail "man cannot show the page"
 whole=$(flat <<<"$manual")
 [[ $whole == *"NAME lumitel-cli - "* ]] || fail "no NAME line"
