@@ -73,11 +73,14 @@ for i in "${!commands[@]}"; do
     # The usage, in the synopsis and above the description, names the
     # positionals in order (a command with subcommands has one per subcommand).
     if ! grep -q '^Subcommands:' <<<"$help"; then
-        positionals=$(sed -n '/^Positionals:/,/^$/p' <<<"$help" | sed -n 's/^  \([A-Z_]*\) .*/\1/p' | tr '\n' ' ')
+        positionals=$(sed -n '/^Positionals:/,/^$/p' <<<"$help" | sed -n 's/^  \([^ ]\{1,\}\) .*/\1/p')
         usage=$(grep -m1 "^ *lumitel-cli $command " <<<"$manual" | flat)
         [[ -n $usage ]] || fail "$command: no usage in the synopsis"
-        order=$(grep -oE '\b[A-Z][A-Z_]+\b' <<<"$usage" | grep -vxE 'TEXT|INT' | tr '\n' ' ')
-        [[ $order == "$positionals" ]] || fail "$command: the usage names '$order', the help '$positionals'"
+        # Word by word, "[FILE]" and "CODE..." read as FILE and CODE.
+        awk -v usage="$usage" 'BEGIN { n = split(usage, word, " "); i = 0 }
+            /./ { do { i++; gsub(/[][]/, "", word[i]); sub(/\.\.\.$/, "", word[i]) } while (i <= n && word[i] != $0)
+              if (i > n) exit 1 }' <<<"$positionals" ||
+            fail "$command: the usage '$usage' does not name $(tr '\n' ' ' <<<"$positionals")in order"
     fi
     # Each option and positional with its description, as the help words them.
     while IFS= read -r line; do
