@@ -287,10 +287,13 @@ public:
     void Usage(const std::vector<std::string>& usages) override {
         std::vector<std::string> lines;
         for (const std::string& usage : usages) {
-            // Continuation lines line up after the command's name.
+            // Continuation lines line up after the command's name, the
+            // words before the first option or argument.
             std::size_t indent = 0;
-            for (int words = 0; indent < usage.size() && words < 2; ++indent) {
-                if (usage[indent] == ' ') ++words;
+            while (indent < usage.size() &&
+                   std::islower(static_cast<unsigned char>(usage[indent]))) {
+                std::size_t space = usage.find(' ', indent);
+                indent = space == std::string::npos ? usage.size() : space + 1;
             }
             std::string line;
             std::size_t start = 0;
