@@ -2,7 +2,8 @@
 # The shell completion as a user meets it, proven by what it offers: bash's
 # COMPREPLY for command lines cut where Tab is pressed, held against
 # lumitel-cli's own help (its commands, each command's options, the values
-# a choice names), file names where a file goes; the zsh script is zsh.
+# a choice names), file names where a file goes; and zsh's listing after
+# Tab for the commands, --format's values and an option.
 #
 # Usage: completion_test.sh LUMITEL-CLI BASH-COMPLETION [ZSH-COMPLETION]
 #        BASH-COMPLETION "installed": bash-completion loads it by itself.
@@ -87,6 +88,11 @@ if [[ -n $zsh_file ]]; then
     for command in $(help_commands); do
         grep -q "_lumitel-cli_$command()" "$zsh_file" || fail "the zsh completion has no function for $command"
     done
+    # zsh's own search path where the package put it; the built one's folder.
+    where=$(dirname "$zsh_file")
+    [[ $bash_file == installed ]] && where=installed
+    zsh -f "$(dirname "${BASH_SOURCE[0]}")/zsh_completion.zsh" "$where" "$(dirname "$(command -v "$cli")")" ||
+        fail "zsh does not offer what it should"
 fi
 
 ((failures == 0)) || { echo "$failures failure(s)"; exit 1; }
