@@ -275,6 +275,47 @@ private:
 
 // ---- Markdown
 
+// A break between words of a usage, never inside "[--header TEXT]".
+std::size_t NextBreak(const std::string& usage, std::size_t start) {
+    int depth = 0;
+    for (std::size_t i = start; i < usage.size(); ++i) {
+        if (usage[i] == '[') ++depth;
+        if (usage[i] == ']') --depth;
+        if (usage[i] == ' ' && depth <= 0) return i;
+    }
+    return usage.size();
+}
+
+// Usages in lines of 100 characters at most, for the forms that keep lines
+// as they are.
+std::vector<std::string> UsageLines(const std::vector<std::string>& usages) {
+    std::vector<std::string> lines;
+    for (const std::string& usage : usages) {
+        // Continuation lines line up after the command's name, the words
+        // before the first option or argument.
+        std::size_t indent = 0;
+        while (indent < usage.size() && std::islower(static_cast<unsigned char>(usage[indent]))) {
+            std::size_t space = usage.find(' ', indent);
+            indent = space == std::string::npos ? usage.size() : space + 1;
+        }
+        std::string line;
+        std::size_t start = 0;
+        while (start < usage.size()) {
+            std::size_t end = NextBreak(usage, start);
+            std::string word = usage.substr(start, end - start);
+            if (!line.empty() && line.size() + 1 + word.size() > 100) {
+                lines.push_back(line);
+                line = std::string(indent, ' ') + word;
+            } else {
+                line += (line.empty() ? "" : " ") + word;
+            }
+            start = end + 1;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 class MarkdownWriter : public Writer {
 public:
     void Begin(const ManualSource&, const std::vector<std::string>&) override {}
@@ -284,34 +325,7 @@ public:
         Separate();
         m_out += std::string(static_cast<std::size_t>(depth + 1), '#') + " " + text + "\n";
     }
-    void Usage(const std::vector<std::string>& usages) override {
-        std::vector<std::string> lines;
-        for (const std::string& usage : usages) {
-            // Continuation lines line up after the command's name, the
-            // words before the first option or argument.
-            std::size_t indent = 0;
-            while (indent < usage.size() &&
-                   std::islower(static_cast<unsigned char>(usage[indent]))) {
-                std::size_t space = usage.find(' ', indent);
-                indent = space == std::string::npos ? usage.size() : space + 1;
-            }
-            std::string line;
-            std::size_t start = 0;
-            while (start < usage.size()) {
-                std::size_t end = NextBreak(usage, start);
-                std::string word = usage.substr(start, end - start);
-                if (!line.empty() && line.size() + 1 + word.size() > 100) {
-                    lines.push_back(line);
-                    line = std::string(indent, ' ') + word;
-                } else {
-                    line += (line.empty() ? "" : " ") + word;
-                }
-                start = end + 1;
-            }
-            lines.push_back(line);
-        }
-        Code(lines, "");
-    }
+    void Usage(const std::vector<std::string>& usages) override { Code(UsageLines(usages), ""); }
     void Paragraph(const std::string& text) override {
         Separate();
         m_out += text + "\n";
@@ -357,16 +371,6 @@ public:
     std::string End() override { return m_out; }
 
 private:
-    // A break between words of a usage, never inside "[--header TEXT]".
-    static std::size_t NextBreak(const std::string& usage, std::size_t start) {
-        int depth = 0;
-        for (std::size_t i = start; i < usage.size(); ++i) {
-            if (usage[i] == '[') ++depth;
-            if (usage[i] == ']') --depth;
-            if (usage[i] == ' ' && depth <= 0) return i;
-        }
-        return usage.size();
-    }
     static std::string EscapeBars(const std::string& text) {
         std::string out;
         bool code = false;
@@ -447,13 +451,7 @@ public:
         const std::string tag = "h" + std::to_string(depth > 6 ? 6 : depth);
         m_out += "<" + tag + ">" + HtmlInline(text) + "</" + tag + ">\n";
     }
-    void Usage(const std::vector<std::string>& usages) override {
-        m_out += "<pre>";
-        for (std::size_t i = 0; i < usages.size(); ++i) {
-            m_out += (i > 0 ? "\n" : "") + HtmlEscape(usages[i]);
-        }
-        m_out += "</pre>\n";
-    }
+    void Usage(const std::vector<std::string>& usages) override { Code(UsageLines(usages), ""); }
     void Paragraph(const std::string& text) override {
         m_out += "<p>" + HtmlInline(text) + "</p>\n";
     }
