@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,11 @@ reference::NamedTable DatapointTypesTable() {
 }
 
 std::string Generate(CLI::App& app, const std::string& kind) {
+    static const char* const kinds[] = {"man", "markdown", "html", "complete-bash", "complete-zsh"};
+    if (std::find(std::begin(kinds), std::end(kinds), kind) == std::end(kinds)) {
+        throw CLI::ValidationError("--generate " + kind,
+                                   "expected man, markdown, html, complete-bash or complete-zsh");
+    }
     reference::CommandModel commands = reference::ReadCommands(app);
     if (kind == "complete-bash") return reference::BashCompletion(commands);
     if (kind == "complete-zsh") return reference::ZshCompletion(commands);
@@ -61,7 +69,7 @@ std::string Generate(CLI::App& app, const std::string& kind) {
                                                           : reference::Output::Html;
     std::string error;
     std::optional<std::string> text = reference::WriteManual(output, source, error);
-    if (!text) throw CLI::RuntimeError("--generate " + kind + ": " + error, 1);
+    if (!text) throw std::runtime_error("--generate " + kind + ": " + error);
     return *text;
 }
 
@@ -75,12 +83,11 @@ void AddGenerateOption(CLI::App& app) {
                std::string text = Generate(app, kind);
                std::fwrite(text.data(), 1, text.size(), stdout);
                if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-                   throw CLI::RuntimeError("--generate " + kind + ": cannot write the output", 1);
+                   throw std::runtime_error("--generate " + kind + ": cannot write the output");
                }
                throw CLI::Success();
            },
            "Write the manual page, the Markdown reference, the help's page or a completion")
-        ->check(CLI::IsMember({"man", "markdown", "html", "complete-bash", "complete-zsh"}))
         ->group("");
 }
 

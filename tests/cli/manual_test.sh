@@ -40,6 +40,18 @@ whole=$(flat <<<"$manual")
 for section in SYNOPSIS DESCRIPTION COMMANDS "EXIT STATUS"; do
     grep -qx "$section" <<<"$manual" || fail "no $section section"
 done
+# The hidden --generate that wrote it: unknown forms are a usage error,
+# output that cannot be written a failure, and it stays out of the help.
+"$cli" --generate manual >/dev/null 2>"${TMPDIR:-/tmp}/generate.$$"
+[[ $? == 2 && $(cat "${TMPDIR:-/tmp}/generate.$$") == "lumitel-cli: --generate manual: expected man, markdown, html, complete-bash or complete-zsh" ]] ||
+    fail "--generate manual: $(cat "${TMPDIR:-/tmp}/generate.$$")"
+if [[ -w /dev/full ]]; then
+    "$cli" --generate man >/dev/full 2>/dev/null
+    (($? == 1)) || fail "--generate man >/dev/full did not fail with exit code 1"
+fi
+rm -f "${TMPDIR:-/tmp}/generate.$$"
+"$cli" --help | grep -q -- --generate && fail "--generate shows in the help"
+[[ $whole == *--generate* ]] && fail "--generate is in the manual page"
 
 # The commands the help lists, depth first: "encode", "ccf set".
 commands=()
