@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "cli/console.h"
+#include "cli/encode_command.h"
 #include "cli/text.h"
 #include "pronto/code_reading.h"
 #include "pronto/ir_formats.h"
+#include "reference/command_model.h"
 #include "telegram/composition.h"
 #include "telegram/eis_catalogue.h"
 #include "telegram/group_address.h"
@@ -352,6 +354,9 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
     decode->add_option("--format", args->format,
                        "auto (default: told from the text), pronto, raw, lirc, globalcache, "
                        "broadlink, flipper or esphome");
+    std::vector<std::string> formats{"auto"};
+    for (const std::string& name : FormatNames()) formats.push_back(name);
+    decode->get_option("--format")->check(reference::Choices(formats));
     decode->add_option("CODE", args->codes,
                        "Codes, each as one argument (quoted); none: one per line on stdin (a "
                        "lircd.conf, Flipper file or ESPHome YAML: the whole input)");

@@ -7,6 +7,7 @@
 #include "cli/console.h"
 #include "cli/profile_file.h"
 #include "pronto/code_assembly.h"
+#include "reference/command_model.h"
 #include "telegram/composition.h"
 
 namespace lumitel::cli {
@@ -48,7 +49,16 @@ void AddFormatOptions(CLI::App& command, FormatOptions& options, bool batch) {
                            "The code's name in lirc, flipper and esphome (default from address, "
                            "type and value)");
     }
+    // Named for the help, the manual and the completion; ResolveFormat judges.
+    command.get_option("--format")->check(reference::Choices(FormatNames()));
     command.footer(FormatHelp);
+}
+
+std::vector<std::string> FormatNames() {
+    std::vector<std::string> names;
+    names.reserve(AllIrFormats.size());
+    for (IrFormat format : AllIrFormats) names.emplace_back(IrFormatName(format));
+    return names;
 }
 
 bool ResolveFormat(const FormatOptions& options, IrFormat& format, int& times, std::string& error) {

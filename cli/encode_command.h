@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -31,6 +32,8 @@ struct FormatOptions {
 };
 
 void AddFormatOptions(CLI::App& command, FormatOptions& options, bool batch);
+// "pronto", "raw", ...: every format --format takes, in the core's order.
+std::vector<std::string> FormatNames();
 bool ResolveFormat(const FormatOptions& options, IrFormat& format, int& times, std::string& error);
 
 // What becomes of the repeat part in each format, for --help and README.

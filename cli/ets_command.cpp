@@ -37,19 +37,9 @@ int RunTypesTable() {
         return length >= width ? text + ' ' : text + std::string(width - length, ' ');
     };
     std::cout << padded("DPT", 7) << padded("EIS type", 33) << padded("Meaning", 52) << "Values\n";
-    for (const DatapointMapping& row : DatapointMappings()) {
-        DatapointType type{row.main, std::nullopt};
-        if (row.sub != AnySubtype) type.sub = row.sub;
-        const std::string meaning =
-            std::string(row.meaning) + MappingScopeText(row, TextLanguage::English);
-        const EisTypeEntry* eis = FindEisType(row.eisType);
-        std::string eisText =
-            eis != nullptr ? Windows1252ToUtf8(EisTypeText(eis->textId, TextLanguage::English))
-                           : TypeCodeText(row.eisType);
-        std::string values =
-            row.zero.empty() ? "--values" : std::string(row.zero) + ", " + std::string(row.one);
-        std::cout << padded(DatapointTypeText(type), 7) << padded(eisText, 33)
-                  << padded(meaning, 52) << values << '\n';
+    for (const DatapointTypeRow& row : DatapointTypeRows()) {
+        std::cout << padded(row.type, 7) << padded(row.eisType, 33) << padded(row.meaning, 52)
+                  << row.values << '\n';
     }
     return 0;
 }
@@ -108,6 +98,22 @@ int RunEts(const EtsArguments& args) {
 }
 
 }  // namespace
+
+std::vector<DatapointTypeRow> DatapointTypeRows() {
+    std::vector<DatapointTypeRow> rows;
+    for (const DatapointMapping& row : DatapointMappings()) {
+        DatapointType type{row.main, std::nullopt};
+        if (row.sub != AnySubtype) type.sub = row.sub;
+        const EisTypeEntry* eis = FindEisType(row.eisType);
+        rows.push_back(
+            {DatapointTypeText(type),
+             eis != nullptr ? Windows1252ToUtf8(EisTypeText(eis->textId, TextLanguage::English))
+                            : TypeCodeText(row.eisType),
+             std::string(row.meaning) + MappingScopeText(row, TextLanguage::English),
+             row.zero.empty() ? "--values" : std::string(row.zero) + ", " + std::string(row.one)});
+    }
+    return rows;
+}
 
 void AddEtsCommand(CLI::App& app, int& exitCode) {
     auto args = std::make_shared<EtsArguments>();

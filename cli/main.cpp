@@ -24,6 +24,7 @@ int Run(int argc, char** argv) {
     app.footer(
         "Exit codes: 0 done, 1 bad input data (send, learn: the box refused, failed or did not "
         "answer), 2 usage. Errors go to stderr, one line each.");
+    lumitel::cli::AddGenerateOption(app);
     int exitCode = 0;
     lumitel::cli::AddEncodeCommand(app, exitCode);
     lumitel::cli::AddDecodeCommand(app, exitCode);

@@ -2,6 +2,15 @@
 function(lumitel_defaults target)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:-Wall -Wextra -Werror>)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${LUMITEL_GENERATED_DIR})
+    # Debian's hardening for native programs (the packaged lumitel-cli holds
+    # the code of every library it links): fortified libc calls where the
+    # code is optimised, a stack protector, and a read-only GOT.
+    if(NOT WIN32 AND NOT LUMITEL_SANITIZE AND NOT LUMITEL_FUZZ)
+        target_compile_definitions(${target} PRIVATE
+            $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+        target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:-fstack-protector-strong>)
+        target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now)
+    endif()
 endfunction()
 
 # Debian's header-only libraries (CLI11, nlohmann-json) for a target, in

@@ -11,7 +11,7 @@ log=build/clang-tidy.log
 : >"$log"
 
 # Our product code that a build compiles; tests and the stand-in are left out.
-ours="^$root/(telegram|pronto|ccf|batch|project|senders|cli|hook|framework|app|placement)/[^/]*\.cpp$"
+ours="^$root/(telegram|pronto|ccf|batch|project|senders|reference|cli|hook|framework|app|placement)/[^/]*\.cpp$"
 sources() { sed -n 's/^ *"file": "\(.*\)",\?$/\1/p' "$1" | grep -E "$ours" | sort -u; }
 
 native=$(sources build/native/compile_commands.json)

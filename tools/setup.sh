@@ -16,6 +16,7 @@ packages=(
     # which Wine's package only recommends.
     libssl-dev libgnutls30:i386
     iproute2 util-linux
+    dpkg-dev lintian man-db bash-completion zsh
 )
 # Node.js and npm for the stand-ins' third-party clients, unless a Node.js
 # of another source (which brings its own npm) is there already.
