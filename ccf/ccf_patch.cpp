@@ -192,7 +192,7 @@ std::optional<ButtonPath> ParseButtonPath(std::string_view text, std::string& er
 }
 
 PatchIndex::PatchIndex(std::string_view bytes, const CcfFile& file)
-    : m_bytes(bytes), m_file(file), m_aliasedBy(AliasedBy(file)) {
+    : m_file(file), m_aliasedBy(AliasedBy(file)) {
     for (std::size_t i = 0; i < file.buttons.size(); ++i) {
         const Button& b = file.buttons[i];
         m_byPath[PathKey(file.devices[b.device].name, file.panels[b.panel].name, b.name)].push_back(

@@ -35,10 +35,9 @@ std::vector<std::size_t> FindButtons(const CcfFile& file, const ButtonPath& path
 // for the whole file, so that a run of many changes stays linear in it.
 class PatchIndex {
 public:
-    // Both must outlive the index.
+    // The file (read from the bytes) must outlive the index.
     PatchIndex(std::string_view bytes, const CcfFile& file);
 
-    std::string_view Bytes() const { return m_bytes; }
     const CcfFile& File() const { return m_file; }
     // The buttons a path names, as FindButtons gives them.
     std::vector<std::size_t> Find(const ButtonPath& path) const;
@@ -52,7 +51,6 @@ public:
 private:
     std::size_t Ordinal(std::uint32_t irOffset) const;  // its place in the file's list
 
-    std::string_view m_bytes;
     const CcfFile& m_file;
     std::unordered_map<std::string, std::vector<std::size_t>> m_byPath;
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> m_byActionList;
