@@ -529,7 +529,8 @@ void AddCcfCommand(CLI::App& app, int& exitCode) {
     ccf->footer(
         "Buttons are named DEVICE/PANEL/BUTTON as ccf list shows them: printable ASCII as it "
         "stands, \\/ and \\\\ for / and \\, every other byte as \\xNN. The output is always a new "
-        "file, checked after writing.");
+        "file, never '-': written beside OUT under a temporary name, read back and checked, and "
+        "only then given its name, never over an existing file.");
 
     auto list = std::make_shared<ListArguments>();
     CLI::App* listCommand = ccf->add_subcommand("list",
