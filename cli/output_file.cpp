@@ -23,7 +23,7 @@ namespace {
 
 std::string ErrnoText(int error) {
     // strerror's text is English on both systems; its buffer is read at once.
-    return std::strerror(error);  // NOLINT(concurrency-mt-unsafe)
+    return std::strerror(error);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -170,7 +170,7 @@ OutputOutcome WriteOutputFile(const std::string& path, std::string_view bytes, E
             // Through a link the file it points to is replaced, not the link.
             if (char* real = realpath(path.c_str(), nullptr)) {
                 target = real;
-                std::free(real);  // NOLINT(cppcoreguidelines-no-malloc)
+                std::free(real);
             }
 #endif
             break;
