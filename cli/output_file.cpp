@@ -143,6 +143,19 @@ std::string WriteAll(int fd, std::string_view bytes) {
     return Sync(fd) == 0 ? std::string() : ErrnoText(errno);
 }
 
+// The file a path names; through a link, the file it points to, which is
+// then replaced rather than the link.
+std::string FileBehind(const std::string& path) {
+#ifndef _WIN32
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        std::string file = real;
+        std::free(real);
+        return file;
+    }
+#endif
+    return path;
+}
+
 OutputOutcome WriteDirectly(const std::string& path, std::string_view bytes) {
     const int fd = OpenExisting(path);
     if (fd < 0) return {OutputResult::Failed, ErrnoText(errno)};
@@ -157,8 +170,8 @@ bool PathExists(const std::string& path) { return KindOf(path) != Kind::None; }
 
 OutputOutcome WriteOutputFile(const std::string& path, std::string_view bytes, Existing existing,
                               const std::function<std::string(const std::string&)>& check) {
-    std::string target = path;
-    switch (KindOf(path)) {
+    const Kind kind = KindOf(path);
+    switch (kind) {
         case Kind::Folder:
             return {OutputResult::Failed, ErrnoText(EISDIR)};
         case Kind::Other:
@@ -166,17 +179,11 @@ OutputOutcome WriteOutputFile(const std::string& path, std::string_view bytes, E
             return WriteDirectly(path, bytes);
         case Kind::File:
             if (existing == Existing::Keep) return {OutputResult::Exists, {}};
-#ifndef _WIN32
-            // Through a link the file it points to is replaced, not the link.
-            if (char* real = realpath(path.c_str(), nullptr)) {
-                target = real;
-                std::free(real);
-            }
-#endif
             break;
         case Kind::None:
             break;
     }
+    const std::string target = kind == Kind::File ? FileBehind(path) : path;
 
     const std::string folder = FolderOf(target);
     std::string temporary;
