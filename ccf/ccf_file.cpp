@@ -1,7 +1,8 @@
 #include "ccf/ccf_file.h"
 
+#include <algorithm>
 #include <array>
-#include <set>
+#include <unordered_set>
 
 #include "telegram/text_format.h"
 
@@ -74,6 +75,15 @@ constexpr std::string_view CcfMagic{"CCF\0", 4};
 // hostile file cannot exhaust the stack.
 constexpr int MaxFrameDepth = 32;
 constexpr std::uint32_t SpecialJump = 0xBBBBBBBB;
+// Tonto saves files without timers with the attributes here, after a zero
+// word where the timer layouts keep their first timer.
+constexpr std::uint32_t TontoAttributes = 64;
+
+// The bytes one object of the file takes.
+struct Extent {
+    std::uint32_t begin = 0, end = 0;
+    const char* what = "";
+};
 
 class Reader {
 public:
@@ -111,8 +121,21 @@ private:
 
     bool Header();
     bool String(std::uint32_t at, std::uint32_t from, const char* what, std::string& out);
-    bool FirstVisit(std::set<std::uint32_t>& seen, std::uint32_t at, std::uint32_t from,
-                    const char* what);
+    enum Seen : std::uint8_t {
+        DeviceSeen = 1,
+        PanelSeen = 2,
+        FrameSeen = 4,
+        ButtonSeen = 8,
+        IrSeen = 16,
+        NameSeen = 32,
+        ListSeen = 64,
+    };
+    bool Visit(Seen kind, std::uint32_t at) {
+        const bool first = (m_seen[at] & kind) == 0;
+        m_seen[at] |= kind;
+        return first;
+    }
+    bool FirstVisit(Seen kind, std::uint32_t at, std::uint32_t from, const char* what);
     bool Devices(std::uint32_t first, std::uint32_t from, DeviceKind kind);
     bool Panels(std::uint32_t first, std::uint32_t from, std::size_t device);
     std::optional<std::uint32_t> Records(std::uint32_t at, std::uint32_t from, const char* list,
@@ -123,12 +146,18 @@ private:
     bool ActionList(Button& button);
     bool IrObjectAt(std::uint32_t at, std::uint32_t from);
     bool CheckOffset(std::uint32_t value, std::uint32_t from, const char* what);
+    bool Occupies(std::uint32_t at, std::uint32_t size, const char* what);
 
     std::string_view m_bytes;
     std::uint32_t m_dataEnd = 0;
     ReadResult m_result;
     CcfFile m_file;
-    std::set<std::uint32_t> m_devicesSeen, m_panelsSeen, m_framesSeen, m_buttonsSeen;
+    // A flag for each kind of object at each offset met: every object of
+    // the file is walked once, and no set grows an entry per object.
+    std::vector<std::uint8_t> m_seen;
+    // The bytes that the objects met so far take, and those objects.
+    std::vector<bool> m_used;
+    std::vector<Extent> m_extents;
 };
 
 bool Reader::Header() {
@@ -149,6 +178,8 @@ bool Reader::Header() {
     auto length = static_cast<std::uint32_t>(m_bytes.size());
     m_file.length = length;
     m_dataEnd = length - 2;
+    m_seen.assign(length, 0);
+    m_used.assign(length, false);
     std::uint32_t capability = U32(36);
     m_file.layout = FindLayout(capability);
     if (m_file.layout == nullptr) {
@@ -169,14 +200,24 @@ bool Reader::Header() {
         return Fail(m_dataEnd, "the CRC is " + HexText(stored, 4) + ", the bytes before it give " +
                                    HexText(crc, 4));
     }
-    std::uint32_t attributes = m_file.layout->timers ? 64 : 60;
-    if (U32(44) != attributes) {
+    const std::uint32_t attributes = m_file.layout->timers ? 64 : 60;
+    const bool tonto = !m_file.layout->timers && U32(44) == TontoAttributes;
+    if (U32(44) != attributes && !tonto) {
         return Fail(44, "the attributes offset is " + HexText(U32(44)) + ", expected " +
-                            HexText(attributes) + " for this capability");
+                            HexText(attributes) + " for this capability" +
+                            (m_file.layout->timers ? "" : " (or 0x00000040 as Tonto saves it)"));
     }
-    if (!InData(attributes, 4)) return Fail(44, "the attributes lie outside the file's data");
+    m_file.attributesOffset = U32(44);
+    if (!InData(m_file.attributesOffset, 4)) {
+        return Fail(44, "the attributes lie outside the file's data");
+    }
     if (m_file.layout->timers && !CheckOffset(U32(60), 60, "the first timer")) return false;
-    return true;
+    // This capability has no timers, so nothing else fits there.
+    if (tonto && U32(60) != 0) {
+        return Fail(60, "the word before the attributes at 0x00000040 is " + HexText(U32(60)) +
+                            ", expected 0 in a layout without timers");
+    }
+    return Occupies(0, m_file.attributesOffset + 4, "header");
 }
 
 bool Reader::CheckOffset(std::uint32_t value, std::uint32_t from, const char* what) {
@@ -198,14 +239,13 @@ bool Reader::String(std::uint32_t at, std::uint32_t from, const char* what, std:
                               std::to_string(size) + " bytes, running past the file's data");
     }
     out.assign(m_bytes.substr(at + 1, size));
-    return true;
+    return !Visit(NameSeen, at) || Occupies(at, size + 1, "name");
 }
 
 // Every object is walked once, so no loop goes on and no shared object
 // multiplies the work.
-bool Reader::FirstVisit(std::set<std::uint32_t>& seen, std::uint32_t at, std::uint32_t from,
-                        const char* what) {
-    if (seen.insert(at).second) return true;
+bool Reader::FirstVisit(Seen kind, std::uint32_t at, std::uint32_t from, const char* what) {
+    if (Visit(kind, at)) return true;
     return Fail(from, std::string("the ") + what + " at " + HexText(at) +
                           " is reached a second time: a chain or the nesting loops, or " + what +
                           "s are shared");
@@ -216,7 +256,8 @@ bool Reader::Devices(std::uint32_t first, std::uint32_t from, DeviceKind kind) {
     const std::uint32_t firstPanelField = m_file.layout->colour ? 76 : 60;
     for (std::uint32_t at = first; at != 0;) {
         if (!Need(at, firstPanelField + 4, from, "a device")) return false;
-        if (!FirstVisit(m_devicesSeen, at, from, "device")) return false;
+        if (!FirstVisit(DeviceSeen, at, from, "device")) return false;
+        if (!Occupies(at, firstPanelField + 4, "device")) return false;
         Device device;
         device.offset = at;
         device.kind = kind;
@@ -233,12 +274,13 @@ bool Reader::Devices(std::uint32_t first, std::uint32_t from, DeviceKind kind) {
 bool Reader::Panels(std::uint32_t first, std::uint32_t from, std::size_t device) {
     for (std::uint32_t at = first; at != 0;) {
         if (!Need(at, 10, from, "a panel")) return false;
-        if (!FirstVisit(m_panelsSeen, at, from, "panel")) return false;
+        if (!FirstVisit(PanelSeen, at, from, "panel")) return false;
         Panel panel;
         panel.offset = at;
         panel.device = device;
         std::uint32_t name = U32(at + 4);
         panel.hidden = (name & 0x80000000U) != 0;
+        if (!Occupies(at, 8, "panel")) return false;
         if (!String(name & 0x7FFFFFFFU, at + 4, "the panel's name", panel.name)) return false;
         std::size_t index = m_file.panels.size();
         m_file.panels.push_back(std::move(panel));
@@ -270,6 +312,7 @@ std::optional<std::uint32_t> Reader::Records(std::uint32_t at, std::uint32_t fro
 bool Reader::Children(std::uint32_t at, std::size_t panel, int depth) {
     std::optional<std::uint32_t> count = Records(at, at, "a child count", "child");
     if (!count) return false;
+    if (!Occupies(at, 2 + *count * 9, "child list")) return false;
     for (std::uint32_t i = 0; i < *count; ++i) {
         std::uint32_t record = at + 2 + i * 9;
         std::uint32_t offset = U32(record + 4);
@@ -292,17 +335,19 @@ bool Reader::Frame(std::uint32_t at, std::uint32_t from, std::size_t panel, int 
     }
     const std::uint32_t head = m_file.layout->colour ? 21 : 18;
     if (!Need(at, head + 2, from, "a frame")) return false;
-    if (!FirstVisit(m_framesSeen, at, from, "frame")) return false;
+    if (!FirstVisit(FrameSeen, at, from, "frame")) return false;
+    if (!Occupies(at, head, "frame")) return false;
     return Children(at + head, panel, depth);
 }
 
 bool Reader::ButtonObject(std::uint32_t at, std::uint32_t from, std::size_t panel) {
     if (!Need(at, 12, from, "a button")) return false;
-    if (!m_buttonsSeen.insert(at).second) {
+    if (!Visit(ButtonSeen, at)) {
         return Fail(from, "the button at " + HexText(at) +
                               " is placed a second time; shared buttons "
                               "are not supported");
     }
+    if (!Occupies(at, 12, "button")) return false;
     Button button;
     button.offset = at;
     button.panel = panel;
@@ -310,7 +355,7 @@ bool Reader::ButtonObject(std::uint32_t at, std::uint32_t from, std::size_t pane
     button.actionList = U32(at + 4);
     if (!String(U32(at + 8), at + 8, "the button's name", button.name)) return false;
     if (!ActionList(button)) return false;
-    m_file.buttonsByOffset.emplace(at, m_file.buttons.size());
+    m_file.buttonsByOffset.emplace_back(at, m_file.buttons.size());
     m_file.panels[panel].buttons.push_back(m_file.buttons.size());
     m_file.buttons.push_back(std::move(button));
     return true;
@@ -321,6 +366,7 @@ bool Reader::ActionList(Button& button) {
     if (at == 0) return true;
     std::optional<std::uint32_t> count = Records(at, button.offset + 4, "an action list", "action");
     if (!count) return false;
+    if (Visit(ListSeen, at) && !Occupies(at, 2 + *count * 9, "action list")) return false;
     for (std::uint32_t i = 0; i < *count; ++i) {
         Action action;
         action.offset = at + 2 + i * 9;
@@ -364,9 +410,9 @@ bool Reader::ActionList(Button& button) {
 }
 
 bool Reader::IrObjectAt(std::uint32_t at, std::uint32_t from) {
-    if (m_file.irObjects.contains(at)) return true;
     const std::uint32_t head = m_file.IrHeadSize();
     if (!Need(at, 6, from, "an IR object")) return false;
+    if (!Visit(IrSeen, at)) return true;
     IrObject object;
     object.offset = at;
     object.size = U16(at);
@@ -380,16 +426,43 @@ bool Reader::IrObjectAt(std::uint32_t at, std::uint32_t from) {
                             " bytes run past the file's data");
     }
     if (!String(object.nameOffset, at + 2, "the IR object's name", object.name)) return false;
+    if (!Occupies(at, object.size, "IR object")) return false;
+    object.words.reserve((object.size - head) / 2);
     for (std::uint32_t word = at + head; word < at + object.size; word += 2) {
         object.words.push_back(U16(word));
     }
-    m_file.irObjects.emplace(at, std::move(object));
+    m_file.irObjects.push_back(std::move(object));
+    return true;
+}
+
+// Each object is met here once (a shared name, action list or IR object
+// too); one that takes a byte of another is refused, since a change written
+// into the one would change the other unseen.
+bool Reader::Occupies(std::uint32_t at, std::uint32_t size, const char* what) {
+    for (std::uint32_t i = at; i < at + size; ++i) {
+        if (!m_used[i]) {
+            m_used[i] = true;
+            continue;
+        }
+        auto other = std::find_if(m_extents.begin(), m_extents.end(), [&](const Extent& extent) {
+            return extent.begin <= i && i < extent.end;
+        });
+        return Fail(at, std::string("the ") + what + " at " + HexText(at) + " (" +
+                            std::to_string(size) + " bytes) overlaps the " + other->what + " at " +
+                            HexText(other->begin) + " (" +
+                            std::to_string(other->end - other->begin) +
+                            " bytes); objects must not share bytes");
+    }
+    m_extents.push_back({at, at + size, what});
     return true;
 }
 
 ReadResult Reader::Run() {
     if (Header() && Devices(U32(48), 48, DeviceKind::Home) &&
         Devices(U32(52), 52, DeviceKind::Device) && Devices(U32(56), 56, DeviceKind::MacroGroup)) {
+        auto byOffset = [](const IrObject& a, const IrObject& b) { return a.offset < b.offset; };
+        std::sort(m_file.irObjects.begin(), m_file.irObjects.end(), byOffset);
+        std::sort(m_file.buttonsByOffset.begin(), m_file.buttonsByOffset.end());
         m_result.file = std::move(m_file);
     }
     return std::move(m_result);
@@ -425,13 +498,16 @@ std::string_view ActionTypeName(std::uint8_t type) {
 }
 
 const IrObject* CcfFile::Ir(std::uint32_t offset) const {
-    auto found = irObjects.find(offset);
-    return found == irObjects.end() ? nullptr : &found->second;
+    auto found = std::lower_bound(
+        irObjects.begin(), irObjects.end(), offset,
+        [](const IrObject& object, std::uint32_t at) { return object.offset < at; });
+    return found == irObjects.end() || found->offset != offset ? nullptr : &*found;
 }
 
 std::optional<std::size_t> CcfFile::ButtonAt(std::uint32_t offset) const {
-    auto found = buttonsByOffset.find(offset);
-    if (found == buttonsByOffset.end()) return std::nullopt;
+    auto found = std::lower_bound(buttonsByOffset.begin(), buttonsByOffset.end(),
+                                  std::pair<std::uint32_t, std::size_t>(offset, 0));
+    if (found == buttonsByOffset.end() || found->first != offset) return std::nullopt;
     return found->second;
 }
 
@@ -439,7 +515,7 @@ ReadResult ReadCcf(std::string_view bytes) { return Reader(bytes).Run(); }
 
 std::vector<std::vector<std::uint16_t>> ButtonCodes(const CcfFile& file, std::size_t button) {
     std::vector<std::vector<std::uint16_t>> codes;
-    std::set<std::size_t> seen{button};
+    std::unordered_set<std::size_t> seen{button};
     // A stack of (button, next action), not recursion: alias chains may be long.
     std::vector<std::pair<std::size_t, std::size_t>> stack{{button, 0}};
     while (!stack.empty()) {

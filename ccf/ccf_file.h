@@ -2,10 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lumitel::ccf {
@@ -86,12 +86,15 @@ struct Device {
 
 struct CcfFile {
     const Layout* layout = nullptr;
+    // Where the attributes lie: the layout's own place, or 64 in a file
+    // without timers as Tonto saves it (the four bytes at 60 then zero).
+    std::uint32_t attributesOffset = 0;
     std::uint32_t length = 0;
     std::vector<Device> devices;
     std::vector<Panel> panels;
     std::vector<Button> buttons;
-    std::map<std::uint32_t, IrObject> irObjects;
-    std::map<std::uint32_t, std::size_t> buttonsByOffset;
+    std::vector<IrObject> irObjects;  // sorted by offset, each once
+    std::vector<std::pair<std::uint32_t, std::size_t>> buttonsByOffset;  // sorted
 
     const IrObject* Ir(std::uint32_t offset) const;
     // The button whose object lies at this offset, if the walk met one.
@@ -109,8 +112,9 @@ struct ReadResult {
 // Reads and checks a whole file: magics, capability, CRC and its two
 // offsets, then the tree from the three device chains down to the IR
 // objects, every offset and count bound-checked against the file, every
-// chain checked for cycles. Never reads outside the bytes; never fails on
-// input other than through the result's error.
+// chain checked for cycles, and no two objects sharing a byte (a change
+// written into one must not land in another). Never reads outside the
+// bytes; never fails on input other than through the result's error.
 ReadResult ReadCcf(std::string_view bytes);
 
 // The IR code words a button sends: its IR actions' words in order, alias

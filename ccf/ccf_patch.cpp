@@ -1,7 +1,8 @@
 #include "ccf/ccf_patch.h"
 
 #include <algorithm>
-#include <set>
+#include <cstring>
+#include <unordered_set>
 
 #include "telegram/text_format.h"
 
@@ -22,20 +23,6 @@ void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
 void Append16(std::string& bytes, std::uint16_t value) {
     bytes += static_cast<char>(value >> 8);
     bytes += static_cast<char>(value & 0xFF);
-}
-
-// Every reference to an object is its offset as four big-endian bytes
-// somewhere in the file, so one occurrence proves one reference, whatever
-// the fields around it that nobody has described (hard keys, timers).
-std::size_t Occurrences(std::string_view data, std::uint32_t offset) {
-    std::string pattern(4, '\0');
-    Put32(pattern, 0, offset);
-    std::size_t count = 0;
-    for (std::size_t at = data.find(pattern); at != std::string_view::npos;
-         at = data.find(pattern, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 // Ends both CRC offsets at the new length and writes the CRC.
@@ -87,28 +74,44 @@ std::optional<std::size_t> CodeAction(const CcfFile& file, std::size_t button, i
     return std::nullopt;
 }
 
-// Buttons that share the action list, and, again and again, the buttons
-// that alias any of them.
-std::vector<std::size_t> ButtonsChangedWith(const CcfFile& file, std::size_t button) {
-    std::set<std::size_t> changed{button};
+// For each button, the buttons with an alias action to it.
+std::vector<std::vector<std::size_t>> AliasedBy(const CcfFile& file) {
+    std::vector<std::vector<std::size_t>> aliasedBy(file.buttons.size());
     for (std::size_t i = 0; i < file.buttons.size(); ++i) {
-        if (file.buttons[i].actionList == file.buttons[button].actionList) changed.insert(i);
-    }
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (std::size_t i = 0; i < file.buttons.size(); ++i) {
-            if (changed.contains(i)) continue;
-            for (const Action& action : file.buttons[i].actions) {
-                std::optional<std::size_t> target = file.ButtonAt(action.p2);
-                if (action.type == AliasButton && target && changed.contains(*target)) {
-                    changed.insert(i);
-                    grew = true;
-                    break;
-                }
+        for (const Action& action : file.buttons[i].actions) {
+            if (action.type != AliasButton) continue;
+            if (std::optional<std::size_t> target = file.ButtonAt(action.p2)) {
+                aliasedBy[*target].push_back(i);
             }
         }
     }
-    return {changed.begin(), changed.end()};
+    return aliasedBy;
+}
+
+// From the buttons to do on, every button that aliases one of them, again
+// and again; mark(i) is true the first time it meets i.
+template <typename Mark>
+void FollowAliasing(const std::vector<std::vector<std::size_t>>& aliasedBy,
+                    std::vector<std::size_t> todo, Mark mark) {
+    while (!todo.empty()) {
+        std::size_t at = todo.back();
+        todo.pop_back();
+        for (std::size_t by : aliasedBy[at]) {
+            if (mark(by)) todo.push_back(by);
+        }
+    }
+}
+
+// A button's three names as one key, each with its length before it, so
+// that no two paths give the same key.
+std::string PathKey(std::string_view device, std::string_view panel, std::string_view button) {
+    std::string key;
+    key.reserve(device.size() + panel.size() + button.size() + 3);
+    for (std::string_view part : {device, panel, button}) {
+        key += static_cast<char>(part.size());
+        key += part;
+    }
+    return key;
 }
 
 }  // namespace
@@ -188,6 +191,62 @@ std::optional<ButtonPath> ParseButtonPath(std::string_view text, std::string& er
     return ButtonPath{parts[0], parts[1], parts[2]};
 }
 
+PatchIndex::PatchIndex(std::string_view bytes, const CcfFile& file)
+    : m_file(file), m_aliasedBy(AliasedBy(file)) {
+    for (std::size_t i = 0; i < file.buttons.size(); ++i) {
+        const Button& b = file.buttons[i];
+        m_byPath[PathKey(file.devices[b.device].name, file.panels[b.panel].name, b.name)].push_back(
+            i);
+        if (b.actionList != 0) m_byActionList[b.actionList].push_back(i);
+    }
+    // One pass over the data for every object's count: a byte map of the
+    // objects' offsets answers each four-byte window at once.
+    const std::uint32_t dataEnd = file.length - 2;
+    std::vector<bool> isObject(file.length, false);
+    for (const IrObject& object : file.irObjects) isObject[object.offset] = true;
+    m_references.assign(file.irObjects.size(), 0);
+    std::uint32_t window = 0;
+    for (std::uint32_t at = 0; at < dataEnd; ++at) {
+        window = window << 8 | static_cast<unsigned char>(bytes[at]);
+        if (at >= 3 && window < file.length && isObject[window]) ++m_references[Ordinal(window)];
+    }
+}
+
+std::vector<std::size_t> PatchIndex::Find(const ButtonPath& path) const {
+    auto found = m_byPath.find(PathKey(path.device, path.panel, path.button));
+    return found == m_byPath.end() ? std::vector<std::size_t>{} : found->second;
+}
+
+std::vector<std::size_t> PatchIndex::ChangedWith(std::size_t button) const {
+    // A set, not a mark for every button: the cost stays with what changes.
+    std::unordered_set<std::size_t> changed{button};
+    if (auto sharers = m_byActionList.find(m_file.buttons[button].actionList);
+        sharers != m_byActionList.end()) {
+        changed.insert(sharers->second.begin(), sharers->second.end());
+    }
+    FollowAliasing(m_aliasedBy, {changed.begin(), changed.end()},
+                   [&](std::size_t i) { return changed.insert(i).second; });
+    std::vector<std::size_t> sorted(changed.begin(), changed.end());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+std::size_t PatchIndex::Ordinal(std::uint32_t irOffset) const {
+    const std::vector<IrObject>& objects = m_file.irObjects;
+    return static_cast<std::size_t>(std::lower_bound(objects.begin(), objects.end(), irOffset,
+                                                     [](const IrObject& object, std::uint32_t at) {
+                                                         return object.offset < at;
+                                                     }) -
+                                    objects.begin());
+}
+
+std::size_t PatchIndex::References(std::uint32_t irOffset) const {
+    const std::size_t ordinal = Ordinal(irOffset);
+    const bool known =
+        ordinal < m_file.irObjects.size() && m_file.irObjects[ordinal].offset == irOffset;
+    return known ? m_references[ordinal] : 0;
+}
+
 std::vector<std::size_t> FindButtons(const CcfFile& file, const ButtonPath& path) {
     std::vector<std::size_t> found;
     for (std::size_t i = 0; i < file.buttons.size(); ++i) {
@@ -204,15 +263,16 @@ std::uint32_t MemoryLimit(const Layout& layout) {
     return layout.memoryBytes != 0 ? layout.memoryBytes : SmallestPublishedMemory;
 }
 
-std::optional<Change> PlanChange(std::string_view bytes, const CcfFile& file, std::size_t button,
-                                 int action, bool followAlias,
-                                 const std::vector<std::uint16_t>& words, std::string& error) {
+std::optional<Change> PlanChange(const PatchIndex& patchIndex, std::size_t button, int action,
+                                 bool followAlias, const std::vector<std::uint16_t>& words,
+                                 std::string& error) {
+    const CcfFile& file = patchIndex.File();
     Change change;
     change.named = button;
     change.words = words;
     std::optional<std::size_t> index = CodeAction(file, button, action, error);
     if (!index) return std::nullopt;
-    std::set<std::size_t> visited{button};
+    std::unordered_set<std::size_t> visited{button};
     std::size_t at = button;
     while (file.buttons[at].actions[*index].type == AliasButton) {
         const Action& alias = file.buttons[at].actions[*index];
@@ -260,7 +320,7 @@ std::optional<Change> PlanChange(std::string_view bytes, const CcfFile& file, st
     }
     change.button = at;
     change.action = chosen.offset;
-    change.changed = ButtonsChangedWith(file, at);
+    change.changed = patchIndex.ChangedWith(at);
     std::vector<std::size_t> others;
     for (std::size_t b : change.changed) {
         if (b != button) others.push_back(b);
@@ -280,11 +340,35 @@ std::optional<Change> PlanChange(std::string_view bytes, const CcfFile& file, st
     }
     auto size = static_cast<std::uint16_t>(head + 2 * words.size());
     change.nameOffset = old->nameOffset;
-    if (size == old->size && Occurrences(bytes.substr(0, file.length - 2), old->offset) == 1) {
+    if (size == old->size && patchIndex.References(old->offset) == 1) {
         change.irOffset = old->offset;
         change.inPlace = size;
     }
     return change;
+}
+
+std::uint32_t AddedBytes(const CcfFile& file, const Change& change) {
+    if (change.inPlace != 0) return 0;
+    return file.IrHeadSize() + 2 * static_cast<std::uint32_t>(change.words.size());
+}
+
+std::uint64_t LengthWith(const CcfFile& file, std::uint64_t added) {
+    const std::uint64_t data = file.length - 2;
+    const std::uint64_t padding = added != 0 && data % 2 != 0 ? 1 : 0;
+    return data + padding + added + 2;
+}
+
+std::string MemoryProblem(const CcfFile& file, std::uint64_t length) {
+    const std::uint32_t limit = MemoryLimit(*file.layout);
+    if (length <= limit) return {};
+    std::string problem = "the result has " + std::to_string(length) + " bytes, more than the " +
+                          std::to_string(limit) + " bytes of the model's memory";
+    if (file.layout->memoryBytes == 0) {
+        problem +=
+            " (no figure is published for this capability; the smallest "
+            "published one is the limit)";
+    }
+    return problem;
 }
 
 Patched ApplyChanges(std::string_view bytes, const CcfFile& file, std::vector<Change>& changes) {
@@ -317,21 +401,14 @@ Patched ApplyChanges(std::string_view bytes, const CcfFile& file, std::vector<Ch
     }
     patched.bytes.append(2, '\0');
     Seal(patched.bytes);
-    if (patched.bytes.size() > MemoryLimit(*file.layout)) {
-        patched.error = "the result has " + std::to_string(patched.bytes.size()) +
-                        " bytes, more than the " + std::to_string(MemoryLimit(*file.layout)) +
-                        " bytes of the model's memory";
-        if (file.layout->memoryBytes == 0) {
-            patched.error +=
-                " (no figure is published for this capability; the smallest "
-                "published one is the limit)";
-        }
+    if (std::string problem = MemoryProblem(file, patched.bytes.size()); !problem.empty()) {
+        patched.error = std::move(problem);
         patched.bytes.clear();
         return patched;
     }
-    // Objects of a file may overlap (a name across an action's p2, say);
-    // what the check would find is refused here already.
-    if (std::string problem = VerifyPatch(bytes, patched.bytes, changes); !problem.empty()) {
+    // The reader refuses objects that overlap; should anything else make
+    // the result fail its check, the change is refused here already.
+    if (std::string problem = VerifyPatch(file, bytes, patched.bytes, changes); !problem.empty()) {
         patched.error = "the patched file would not pass its check (" + problem +
                         "); objects of the file overlap, and this change is refused";
         patched.bytes.clear();
@@ -342,8 +419,9 @@ Patched ApplyChanges(std::string_view bytes, const CcfFile& file, std::vector<Ch
 PatchOutcome PatchButton(std::string_view bytes, const CcfFile& file, std::size_t button,
                          int action, bool followAlias, const std::vector<std::uint16_t>& words) {
     PatchOutcome outcome;
+    const PatchIndex index(bytes, file);
     std::optional<Change> change =
-        PlanChange(bytes, file, button, action, followAlias, words, outcome.error);
+        PlanChange(index, button, action, followAlias, words, outcome.error);
     if (!change) return outcome;
     std::vector<Change> changes{std::move(*change)};
     Patched patched = ApplyChanges(bytes, file, changes);
@@ -357,11 +435,16 @@ std::string VerifyPatch(std::string_view before, std::string_view after,
                         const std::vector<Change>& changes) {
     ReadResult first = ReadCcf(before);
     if (!first.file) return "the original does not read: " + first.error;
+    return VerifyPatch(*first.file, before, after, changes);
+}
+
+std::string VerifyPatch(const CcfFile& a, std::string_view before, std::string_view after,
+                        const std::vector<Change>& changes) {
     ReadResult second = ReadCcf(after);
     if (!second.file) return "the result does not read: " + second.error;
-    const CcfFile& a = *first.file;
     const CcfFile& b = *second.file;
     if (a.layout != b.layout) return "the capability changed";
+    if (a.attributesOffset != b.attributesOffset) return "the attributes moved";
     if (b.length > MemoryLimit(*b.layout)) {
         return "the result has " + std::to_string(b.length) + " bytes, more than the model's " +
                std::to_string(MemoryLimit(*b.layout));
@@ -382,11 +465,13 @@ std::string VerifyPatch(std::string_view before, std::string_view after,
         }
     }
 
-    std::set<std::size_t> changed;
-    std::set<std::uint32_t> changedActions;
+    std::vector<bool> changed(a.buttons.size(), false);
+    std::unordered_set<std::uint32_t> changedActions;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> allowed{{16, 20}, {40, 44}};
     for (const Change& change : changes) {
-        changed.insert(change.changed.begin(), change.changed.end());
+        for (std::size_t i : change.changed) {
+            if (i < changed.size()) changed[i] = true;
+        }
         changedActions.insert(change.action);
         allowed.emplace_back(change.action + 5, change.action + 9);
         if (change.inPlace != 0) {
@@ -402,32 +487,72 @@ std::string VerifyPatch(std::string_view before, std::string_view after,
             return "button " + ButtonPathText(b, change.button) + " does not yield the new code";
         }
     }
+    // Same buttons, same actions: only the changed actions' p2 may differ.
+    // So both files alias alike, and a button's codes can differ only where
+    // an IR action's words differ, in it or in a button it reaches through
+    // aliases.
+    std::vector<std::size_t> differing;
+    std::unordered_map<std::uint32_t, bool> sameObject;  // shared objects compared once
     for (std::size_t i = 0; i < a.buttons.size(); ++i) {
         const Button& x = a.buttons[i];
         const Button& y = b.buttons[i];
         bool same = x.offset == y.offset && x.name == y.name && x.actionList == y.actionList &&
                     x.actions.size() == y.actions.size();
+        bool differs = false;
         for (std::size_t k = 0; same && k < x.actions.size(); ++k) {
-            same = x.actions[k].offset == y.actions[k].offset &&
-                   x.actions[k].type == y.actions[k].type && x.actions[k].p1 == y.actions[k].p1 &&
-                   (x.actions[k].p2 == y.actions[k].p2 ||
-                    changedActions.contains(x.actions[k].offset));
+            const Action& p = x.actions[k];
+            const Action& q = y.actions[k];
+            same = p.offset == q.offset && p.type == q.type && p.p1 == q.p1 &&
+                   (p.p2 == q.p2 || changedActions.contains(p.offset));
+            if (!same || p.type != IrCode) continue;
+            const IrObject* old = a.Ir(p.p2);
+            const IrObject* now = b.Ir(q.p2);
+            if (old == nullptr || now == nullptr) {
+                differs = differs || old != now;
+            } else if (p.p2 != q.p2) {
+                differs = differs || old->words != now->words;
+            } else {
+                auto [known, fresh] = sameObject.try_emplace(p.p2, true);
+                if (fresh) known->second = old->words == now->words;
+                differs = differs || !known->second;
+            }
         }
         if (!same) return "button " + ButtonPathText(a, i) + " changed beyond its code";
-        if (!changed.contains(i) && ButtonCodes(a, i) != ButtonCodes(b, i)) {
-            return "the codes of button " + ButtonPathText(a, i) + " changed";
-        }
+        if (differs) differing.push_back(i);
     }
+    std::vector<bool> reaches(a.buttons.size(), false);
+    for (std::size_t i : differing) reaches[i] = true;
+    FollowAliasing(AliasedBy(a), differing, [&](std::size_t i) {
+        if (reaches[i]) return false;
+        reaches[i] = true;
+        return true;
+    });
+    for (std::size_t i = 0; i < a.buttons.size(); ++i) {
+        if (reaches[i] && !changed[i])
+            return "the codes of button " + ButtonPathText(a, i) + " changed";
+    }
+
     if (after.size() < before.size()) return "the result is shorter than the original";
-    for (std::size_t at = 0; at + 2 < before.size(); ++at) {
-        if (before[at] == after[at]) continue;
-        bool inside = std::any_of(allowed.begin(), allowed.end(), [&](const auto& range) {
-            return at >= range.first && at < range.second;
-        });
-        if (!inside) {
-            return "the byte at " + HexText(static_cast<std::uint32_t>(at)) +
+    // The data before the old CRC, compared between the allowed ranges.
+    std::sort(allowed.begin(), allowed.end());
+    const std::size_t data = before.size() >= 2 ? before.size() - 2 : 0;
+    std::size_t at = 0;
+    auto compareUpTo = [&](std::size_t end) -> std::optional<std::size_t> {
+        end = std::min(end, data);
+        if (at < end && std::memcmp(before.data() + at, after.data() + at, end - at) != 0) {
+            while (before[at] == after[at]) ++at;
+            return at;
+        }
+        at = std::max(at, end);
+        return std::nullopt;
+    };
+    allowed.emplace_back(data, data);
+    for (const auto& [from, to] : allowed) {
+        if (std::optional<std::size_t> changedByte = compareUpTo(from)) {
+            return "the byte at " + HexText(static_cast<std::uint32_t>(*changedByte)) +
                    " changed, where no change belongs";
         }
+        at = std::max<std::size_t>(at, to);
     }
     return {};
 }

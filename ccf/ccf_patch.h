@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ccf/ccf_file.h"
@@ -29,6 +30,33 @@ struct ButtonPath {
 std::optional<ButtonPath> ParseButtonPath(std::string_view text, std::string& error);
 
 std::vector<std::size_t> FindButtons(const CcfFile& file, const ButtonPath& path);
+
+// What planning changes to one file looks up again and again, found once
+// for the whole file, so that a run of many changes stays linear in it.
+class PatchIndex {
+public:
+    // The file (read from the bytes) must outlive the index.
+    PatchIndex(std::string_view bytes, const CcfFile& file);
+
+    const CcfFile& File() const { return m_file; }
+    // The buttons a path names, as FindButtons gives them.
+    std::vector<std::size_t> Find(const ButtonPath& path) const;
+    // The buttons that share this one's action list and, again and again,
+    // those that alias any of them; sorted, the button itself included.
+    std::vector<std::size_t> ChangedWith(std::size_t button) const;
+    // How often an IR object's offset stands as four bytes in the file's
+    // data: every reference to it is one of them.
+    std::size_t References(std::uint32_t irOffset) const;
+
+private:
+    std::size_t Ordinal(std::uint32_t irOffset) const;  // its place in the file's list
+
+    const CcfFile& m_file;
+    std::unordered_map<std::string, std::vector<std::size_t>> m_byPath;
+    std::unordered_map<std::uint32_t, std::vector<std::size_t>> m_byActionList;
+    std::vector<std::vector<std::size_t>> m_aliasedBy;
+    std::vector<std::size_t> m_references;  // for each IR object of the file
+};
 
 // One action's code replaced.
 struct Change {
@@ -60,9 +88,19 @@ PatchOutcome PatchButton(std::string_view bytes, const CcfFile& file, std::size_
 // What one change would do, decided on the original file: which action,
 // which buttons change with it, whether the old object can be written
 // over. Nothing is written; the error says why the change is refused.
-std::optional<Change> PlanChange(std::string_view bytes, const CcfFile& file, std::size_t button,
-                                 int action, bool followAlias,
-                                 const std::vector<std::uint16_t>& words, std::string& error);
+std::optional<Change> PlanChange(const PatchIndex& patchIndex, std::size_t button, int action,
+                                 bool followAlias, const std::vector<std::uint16_t>& words,
+                                 std::string& error);
+
+// The bytes a planned change adds to the file: none when it is written in
+// place, else its new IR object.
+std::uint32_t AddedBytes(const CcfFile& file, const Change& change);
+
+// What the file's length would be with that many bytes added (the padding
+// before them and the CRC counted); the text says why it does not fit the
+// model's memory, empty when it fits.
+std::uint64_t LengthWith(const CcfFile& file, std::uint64_t added);
+std::string MemoryProblem(const CcfFile& file, std::uint64_t length);
 
 struct Patched {
     std::string bytes;
@@ -85,6 +123,9 @@ std::uint32_t MemoryLimit(const Layout& layout);
 // objects written in place and the tail, and it fits the model's memory.
 // Empty when all holds, else what failed.
 std::string VerifyPatch(std::string_view before, std::string_view after,
+                        const std::vector<Change>& changes);
+// The same with the original already read (from before's bytes).
+std::string VerifyPatch(const CcfFile& original, std::string_view before, std::string_view after,
                         const std::vector<Change>& changes);
 
 }  // namespace lumitel::ccf

@@ -12,7 +12,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/encode_command.h"
-#include "cli/new_file.h"
+#include "cli/output_file.h"
 #include "cli/text.h"
 #include "pronto/code_assembly.h"
 #include "pronto/code_reading.h"
@@ -66,11 +66,16 @@ std::string ActionText(const CcfFile& file, const ccf::Action& action) {
     return text + " (p1 " + HexText(action.p1) + ", p2 " + HexText(action.p2) + ")";
 }
 
-std::string LayoutText(const ccf::Layout& layout) {
-    std::string text = HexText(layout.capability) + " (" + std::string(layout.models) + "; " +
-                       (layout.colour ? "colour" : "gray") + (layout.timers ? ", timers" : "") +
-                       (layout.udb ? ", UDB" : "") + ")";
-    return text;
+std::string LayoutText(const CcfFile& file) {
+    const ccf::Layout& layout = *file.layout;
+    const bool ownPlace = file.attributesOffset == (layout.timers ? 64U : 60U);
+    return HexText(layout.capability) + " (" + std::string(layout.models) + "; " +
+           (layout.colour ? "colour" : "gray") + (layout.timers ? ", timers" : "") +
+           (layout.udb ? ", UDB" : "") +
+           (ownPlace ? ""
+                     : "; attributes at " + std::to_string(file.attributesOffset) +
+                           ", as Tonto saves them") +
+           ")";
 }
 
 Json ListJson(const CcfFile& file) {
@@ -118,6 +123,7 @@ Json ListJson(const CcfFile& file) {
                 {"colour", file.layout->colour},
                 {"timers", file.layout->timers},
                 {"udb", file.layout->udb},
+                {"attributes_offset", file.attributesOffset},
                 {"size", file.length},
                 {"memory_limit", ccf::MemoryLimit(*file.layout)},
                 {"devices", std::move(devices)}};
@@ -140,8 +146,7 @@ int RunList(const ListArguments& args) {
     if (args.json) {
         out = ListJson(*file).dump(2) + '\n';
     } else {
-        out = "capability " + LayoutText(*file->layout) + ", " + std::to_string(file->length) +
-              " bytes\n";
+        out = "capability " + LayoutText(*file) + ", " + std::to_string(file->length) + " bytes\n";
         for (const ccf::Device& device : file->devices) {
             out += std::string(ccf::DeviceKindName(device.kind)) + " " +
                    ccf::NameText(device.name) + "\n";
@@ -195,11 +200,12 @@ std::optional<std::string> TelegramCode(const std::string& groupAddress, const s
 }
 
 // The one button a path names.
-std::optional<std::size_t> OneButton(const CcfFile& file, const std::string& text,
+std::optional<std::size_t> OneButton(const ccf::PatchIndex& index, const std::string& text,
                                      std::string& error) {
+    const CcfFile& file = index.File();
     std::optional<ccf::ButtonPath> path = ccf::ParseButtonPath(text, error);
     if (!path) return std::nullopt;
-    std::vector<std::size_t> found = ccf::FindButtons(file, *path);
+    std::vector<std::size_t> found = index.Find(*path);
     if (found.size() == 1) return found[0];
     if (found.empty()) {
         error = "no button " + text + " in the file (ccf list shows the paths)";
@@ -228,34 +234,62 @@ std::string ChangeText(const CcfFile& file, const ccf::Change& change) {
     return text;
 }
 
-// Writes the new file exclusively, reads it back and checks it again.
-int WriteChecked(const std::string& command, const std::string& path, std::string_view before,
-                 const std::string& after, const std::vector<ccf::Change>& changes) {
-    std::string error = ccf::VerifyPatch(before, after, changes);
-    if (!error.empty()) {
-        std::cerr << command << ": the patch fails its check, nothing written: " << error << '\n';
-        return 1;
+// OUT names a new file: never standard output, never one that is there.
+// The file is checked as it lies on the disk, and that needs a file.
+std::optional<int> RefusedOutput(const std::string& command, const std::string& path) {
+    if (path == "-") {
+        std::cerr << command
+                  << ": OUT is '-', but a CCF file is binary and is checked after writing, so it "
+                     "is never written to standard output (write ./- for a file named -)\n";
+        return 2;
     }
-    switch (WriteNewFile(path, after)) {
-        case NewFileResult::Exists:
+    if (PathExists(path)) {
+        std::cerr << command << ": '" << path
+                  << "' exists already; the output is always a new file\n";
+        return 2;
+    }
+    return std::nullopt;
+}
+
+// Writes bytes that have passed VerifyPatch to a temporary file beside
+// OUT, reads that back (the same bytes: the same check holds), and only
+// then gives it its name, which must still be free.
+int WriteChecked(const std::string& command, const std::string& path, const std::string& after) {
+    OutputOutcome out =
+        WriteOutputFile(path, after, Existing::Keep, [&](const std::string& temporary) {
+            std::optional<std::string> back = ReadInput(temporary);
+            if (!back) return std::string("it cannot be read");
+            return *back == after ? std::string() : std::string("other bytes");
+        });
+    switch (out.result) {
+        case OutputResult::Written:
+            return 0;
+        case OutputResult::Exists:
             std::cerr << command << ": '" << path
-                      << "' exists already; the output is always a new file\n";
+                      << "' exists already (it appeared while this ran); the output is always a "
+                         "new file, nothing written\n";
             return 2;
-        case NewFileResult::Failed:
-            std::cerr << command << ": cannot write '" << path << "'\n";
+        case OutputResult::CheckFailed:
+            std::cerr << command << ": '" << path << "' did not read back as written (" << out.why
+                      << "); nothing written\n";
             return 1;
-        case NewFileResult::Written:
+        case OutputResult::Failed:
             break;
     }
-    std::optional<std::string> back = ReadInput(path);
-    error = !back ? "it cannot be read" : ccf::VerifyPatch(before, *back, changes);
-    if (!back || *back != after || !error.empty()) {
-        RemoveCreatedFile(path);
-        std::cerr << command << ": '" << path << "' did not read back as written ("
-                  << (error.empty() ? "other bytes" : error) << "); removed\n";
-        return 1;
-    }
-    return 0;
+    std::cerr << command << ": cannot write '" << path << "' (" << out.why
+              << "); nothing written\n";
+    return 1;
+}
+
+// The report of a file that is written and checked; when standard output
+// fails, the file still stands, and the message says both.
+int Report(const std::string& command, const std::string& path, const std::string& report) {
+    std::cout << report;
+    if (FlushStdout()) return 0;
+    std::cerr << command << ": '" << path
+              << "' is written and checked, but the report could not be written to standard "
+                 "output\n";
+    return 1;
 }
 
 struct SetArguments {
@@ -294,21 +328,26 @@ int RunSet(const SetArguments& args) {
     if (!words) return fail(1, error);
     std::optional<ccf::ButtonPath> path = ccf::ParseButtonPath(args.button, error);
     if (!path) return fail(2, error);
+    if (std::optional<int> refused = RefusedOutput(command, args.out)) return *refused;
 
     std::string bytes;
     int exitCode = 0;
     std::optional<CcfFile> file = LoadCcf(args.in, bytes, error, exitCode);
     if (!file) return fail(exitCode, error);
-    std::optional<std::size_t> button = OneButton(*file, args.button, error);
+    const ccf::PatchIndex index(bytes, *file);
+    std::optional<std::size_t> button = OneButton(index, args.button, error);
     if (!button) return fail(1, error);
-    ccf::PatchOutcome patch =
-        ccf::PatchButton(bytes, *file, *button, args.action, args.followAlias, *words);
-    if (!patch.error.empty()) return fail(1, patch.error);
-    int written = WriteChecked(command, args.out, bytes, patch.bytes, {patch.change});
+    std::optional<ccf::Change> change =
+        ccf::PlanChange(index, *button, args.action, args.followAlias, *words, error);
+    if (!change) return fail(1, error);
+    std::vector<ccf::Change> changes{std::move(*change)};
+    ccf::Patched patched = ccf::ApplyChanges(bytes, *file, changes);
+    if (!patched.error.empty()) return fail(1, patched.error);
+    int written = WriteChecked(command, args.out, patched.bytes);
     if (written != 0) return written;
-    std::cout << ChangeText(*file, patch.change) << '\n'
-              << args.out << ": " << patch.bytes.size() << " bytes, checked\n";
-    return 0;
+    return Report(command, args.out,
+                  ChangeText(*file, changes[0]) + '\n' + args.out + ": " +
+                      std::to_string(patched.bytes.size()) + " bytes, checked\n");
 }
 
 struct BatchArguments {
@@ -325,6 +364,7 @@ int RunBatch(const BatchArguments& args) {
         std::cerr << command << ": " << error << '\n';
         return 2;
     }
+    if (std::optional<int> refused = RefusedOutput(command, args.out)) return *refused;
     std::string original;
     int exitCode = 0;
     std::optional<CcfFile> file = LoadCcf(args.in, original, error, exitCode);
@@ -332,6 +372,7 @@ int RunBatch(const BatchArguments& args) {
         std::cerr << command << ": " << error << '\n';
         return exitCode;
     }
+    const ccf::PatchIndex index(original, *file);
     std::optional<std::string> input = ReadInput(args.csv);
     if (!input) {
         std::cerr << command << ": cannot read '" << args.csv << "'\n";
@@ -366,6 +407,7 @@ int RunBatch(const BatchArguments& args) {
     std::map<std::size_t, std::size_t> buttonLine;    // named button -> its row's line
     std::map<std::uint32_t, std::size_t> actionLine;  // changed action -> its row's line
     std::vector<std::string> bad;
+    std::uint64_t added = 0;  // bytes the planned changes append
     auto report = [&](std::size_t line, const std::string& what) {
         bad.push_back("line " + std::to_string(line) + ": " + what);
     };
@@ -419,7 +461,7 @@ int RunBatch(const BatchArguments& args) {
             continue;
         }
         const std::string buttonText(TrimBlanks(fields[buttonColumn]));
-        std::optional<std::size_t> button = OneButton(*file, buttonText, error);
+        std::optional<std::size_t> button = OneButton(index, buttonText, error);
         if (!button) {
             report(record.line, error);
             continue;
@@ -431,7 +473,7 @@ int RunBatch(const BatchArguments& args) {
         }
         // Each change is planned on the original: the tree stays as it is.
         std::optional<ccf::Change> change =
-            ccf::PlanChange(original, *file, *button, 0, args.followAlias, *words, error);
+            ccf::PlanChange(index, *button, 0, args.followAlias, *words, error);
         if (!change) {
             report(record.line, error);
             continue;
@@ -443,7 +485,17 @@ int RunBatch(const BatchArguments& args) {
         }
         buttonLine[*button] = record.line;
         actionLine[change->action] = record.line;
+        added += ccf::AddedBytes(*file, *change);
         changes.push_back(std::move(*change));
+        // Past the model's memory no later row can help: say so now rather
+        // than after every row.
+        if (std::string problem = ccf::MemoryProblem(*file, ccf::LengthWith(*file, added));
+            !problem.empty()) {
+            for (const std::string& line : bad) std::cerr << command << ": " << line << '\n';
+            std::cerr << command << ": line " << record.line << ": with this row " << problem
+                      << "; nothing written\n";
+            return 1;
+        }
     }
     if (!bad.empty()) {
         for (const std::string& line : bad) std::cerr << command << ": " << line << '\n';
@@ -459,12 +511,13 @@ int RunBatch(const BatchArguments& args) {
         std::cerr << command << ": " << patched.error << "; nothing written\n";
         return 1;
     }
-    int written = WriteChecked(command, args.out, original, patched.bytes, changes);
+    int written = WriteChecked(command, args.out, patched.bytes);
     if (written != 0) return written;
-    for (const ccf::Change& change : changes) std::cout << ChangeText(*file, change) << '\n';
-    std::cout << args.out << ": " << changes.size() << " buttons, " << patched.bytes.size()
-              << " bytes, checked\n";
-    return 0;
+    std::string done;
+    for (const ccf::Change& change : changes) done += ChangeText(*file, change) + '\n';
+    done += args.out + ": " + std::to_string(changes.size()) + " buttons, " +
+            std::to_string(patched.bytes.size()) + " bytes, checked\n";
+    return Report(command, args.out, done);
 }
 
 }  // namespace
@@ -476,7 +529,8 @@ void AddCcfCommand(CLI::App& app, int& exitCode) {
     ccf->footer(
         "Buttons are named DEVICE/PANEL/BUTTON as ccf list shows them: printable ASCII as it "
         "stands, \\/ and \\\\ for / and \\, every other byte as \\xNN. The output is always a new "
-        "file, checked after writing.");
+        "file, never '-': written beside OUT under a temporary name, read back and checked, and "
+        "only then given its name, never over an existing file.");
 
     auto list = std::make_shared<ListArguments>();
     CLI::App* listCommand = ccf->add_subcommand("list",
@@ -492,8 +546,10 @@ void AddCcfCommand(CLI::App& app, int& exitCode) {
     AddEncodeOptions(*setCommand, set->options);
     setCommand->add_option("IN", set->in, "The CCF file to read")->required();
     setCommand->add_option("OUT", set->out, "The new CCF file; must not exist")->required();
+    // Exactly three when given: with a count still to come, a "--" after
+    // IN OUT stays with this command (CLI11 hands it up otherwise).
     setCommand->add_option("TELEGRAM", set->telegram, "GROUP_ADDRESS TYPE VALUE, as for encode")
-        ->expected(0, 3);
+        ->expected(3);
     setCommand->add_option("--button", set->button, "DEVICE/PANEL/BUTTON")->required();
     setCommand->add_option("--code", set->code, "A Pronto code to put in, instead of a telegram");
     setCommand

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -64,6 +65,11 @@ int Run(int argc, char** argv) {
 }
 
 int Main(int argc, char** argv) {
+#ifdef SIGXFSZ
+    // Past a file size limit a write then fails and is reported, and the
+    // temporary file is removed, instead of the process being killed.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     try {
         return Run(argc, argv);
     } catch (const std::exception& e) {

@@ -1,10 +1,10 @@
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/output_file.h"
 #include "cli/svg_plot.h"
 #include "pronto/code_reading.h"
 
@@ -27,17 +27,11 @@ int RunPlot(const PlotArguments& args) {
     std::string svg = PlotSvg(reading, args.twoLevel ? 1 : 0);
     if (args.output == "-") {
         WriteBinaryStdout(svg);
-    } else {
-        std::FILE* out = OpenFile(args.output, "wb");
-        bool written = out != nullptr;
-        if (out != nullptr) {
-            written = std::fwrite(svg.data(), 1, svg.size(), out) == svg.size();
-            written = std::fclose(out) == 0 && written;
-        }
-        if (!written) {
-            std::cerr << "lumitel-cli plot: cannot write '" << args.output << "'\n";
-            return 2;
-        }
+    } else if (OutputOutcome out = WriteOutputFile(args.output, svg, Existing::Replace);
+               out.result != OutputResult::Written) {
+        std::cerr << "lumitel-cli plot: cannot write '" << args.output << "' (" << out.why
+                  << "); a file of that name is as it was\n";
+        return 1;
     }
     // The picture shows how far the code goes; the exit code still tells.
     if (reading.error) {

@@ -51,6 +51,16 @@ class File:
         if struct.unpack_from(">H", data, end)[0] != binascii.crc_hqx(data[:end], 0):
             raise Bad("CRC")
         self.end = end
+        timers = bool(self.cap & 1 << 17)
+        # The published place, or 64 after a zero word as Tonto saves a file
+        # without timers.
+        (self.attributes,) = struct.unpack_from(">I", data, 44)
+        if self.attributes not in ((64,) if timers else (60, 64)):
+            raise Bad("attributes at %d" % self.attributes)
+        if not timers and self.attributes == 64 and struct.unpack_from(">I", data, 60)[0]:
+            raise Bad("a timer word in a layout without timers")
+        self.extents = {}  # (start, kind) -> end, each object once
+        self.claim(0, self.attributes + 4, "header")
         self.udb = bool(self.cap & 1 << 18)
         colour = bool(self.cap & 1 << 8)
         self.first_panel = 76 if colour else 60
@@ -67,7 +77,15 @@ class File:
                 seen.add(at)
                 self.device(at)
                 at = self.u32(at)
+        last_end, last = 0, None
+        for (start, kind), end in sorted(self.extents.items()):
+            if start < last_end:
+                raise Bad("the %s at %d overlaps the %s at %d" % (kind, start, last[1], last[0]))
+            if end > last_end:
+                last_end, last = end, (start, kind)
 
+    def claim(self, start, size, kind):
+        self.extents[(start, kind)] = start + size
     def u32(self, at):
         if at + 4 > self.end:
             raise Bad("read past the data at %d" % at)
@@ -84,9 +102,11 @@ class File:
         n = self.u8(at)
         if at + 1 + n > self.end:
             raise Bad("string past the data")
+        self.claim(at, 1 + n, "name")
         return self.data[at + 1:at + 1 + n]
 
     def device(self, at):
+        self.claim(at, self.first_panel + 4, "device")
         name = self.string(self.u32(at + 4))
         panel = self.u32(at + self.first_panel)
         seen = set()
@@ -95,6 +115,7 @@ class File:
                 raise Bad("panel loop")
             seen.add(panel)
             field = self.u32(panel + 4)
+            self.claim(panel, 8, "panel")
             prefix = name_text(name) + "/" + name_text(self.string(field & 0x7FFFFFFF))
             self.children(panel + 8, prefix, at, 0)
             panel = self.u32(panel)
@@ -105,10 +126,12 @@ class File:
         n = self.u8(at)
         if self.u8(at + 1) != n:
             raise Bad("child counts at %d" % at)
+        self.claim(at, 2 + 9 * n, "child list")
         for i in range(n):
             rec = at + 2 + 9 * i
             offset, kind = self.u32(rec + 4), self.u8(rec + 8)
             if kind == 0:
+                self.claim(offset, self.frame_head, "frame")
                 self.children(offset + self.frame_head, prefix, device, depth + 1)
             elif kind == 1:
                 self.button(offset, prefix)
@@ -117,12 +140,14 @@ class File:
 
     def button(self, at, prefix):
         path = prefix + "/" + name_text(self.string(self.u32(at + 8)))
+        self.claim(at, 12, "button")
         lst = self.u32(at + 4)
         actions = []
         if lst:
             n = self.u8(lst)
             if self.u8(lst + 1) != n:
                 raise Bad("action counts")
+            self.claim(lst, 2 + 9 * n, "action list")
             for i in range(n):
                 rec = lst + 2 + 9 * i
                 kind = self.u8(rec)
@@ -138,6 +163,8 @@ class File:
         head = 12 if self.udb else 6
         if at + size > self.end or size < head or (size - head) % 2:
             raise Bad("IR object at %d" % at)
+        self.claim(at, size, "IR object")
+        self.string(struct.unpack_from(">I", self.data, at + 2)[0])
         words = struct.unpack_from(">%dH" % ((size - head) // 2), self.data, at + head)
         self.ir[at] = (size, list(words))
 

@@ -2,6 +2,8 @@
 """Writes small CCF files from the published layout, for the tests.
 
 Usage: ccf_fixtures.py DIR  -- writes every fixture below into DIR.
+       ccf_fixtures.py big FILE BUTTONS [chain]  -- one large colour file
+           (see big_tree), for the growth benchmarks.
 Importable: build(desc) gives the bytes of one file, seal(data) fixes the
 CRC offsets and the CRC after a test has changed bytes.
 
@@ -33,11 +35,13 @@ def seal(data):
 
 
 class _Writer:
-    def __init__(self, capability):
+    def __init__(self, capability, tonto=False):
         self.colour = bool(capability & 1 << 8)
         self.timers = bool(capability & 1 << 17)
         self.udb = bool(capability & 1 << 18)
-        self.buf = bytearray(64 if self.timers else 60)
+        # Tonto keeps the attributes at 64 without timers too, after a zero word.
+        self.attributes = 64 if self.timers or tonto else 60
+        self.buf = bytearray(self.attributes)
         self.buf += struct.pack(">I", 0)  # attributes
         self.labels = {}
         self.fixups = []  # (position, label, or-mask)
@@ -148,10 +152,11 @@ def build(desc):
 
 def build_labeled(desc):
     """desc: capability, home/devices/macros (lists of devices), ir (name ->
-    {words, name}), tail (bytes after the objects, to make the length odd).
+    {words, name}), tail (bytes after the objects, to make the length odd),
+    tonto (the attributes at 64 as Tonto saves a file without timers).
     Gives the bytes and where each device, button, action list and IR
     object lies."""
-    w = _Writer(desc["capability"])
+    w = _Writer(desc["capability"], desc.get("tonto", False))
     version = w.string(b"Lumitel test 1")
     for field, key in ((48, "home"), (52, "devices"), (56, "macros")):
         link = field
@@ -171,7 +176,7 @@ def build_labeled(desc):
     struct.pack_into(">HBBBBBB", w.buf, 20, 2026, 12, 22, 0, 11, 30, 5)
     w.buf[32:36] = b"CCF\0"
     struct.pack_into(">I", w.buf, 36, desc["capability"])
-    struct.pack_into(">I", w.buf, 44, 64 if w.timers else 60)
+    struct.pack_into(">I", w.buf, 44, w.attributes)
     return seal(bytes(w.buf) + b"\0\0"), w.labels
 
 
@@ -181,7 +186,7 @@ def button(ident, name, *actions, **more):
     return desc
 
 
-def home_tree(capability, tail=b""):
+def home_tree(capability, tail=b"", tonto=False):
     """A whole tree: HOME, two devices (one with a hidden panel of learned
     codes and nested frames), a macro group; a shared IR object, aliases,
     duplicate names, buttons with several actions."""
@@ -221,7 +226,31 @@ def home_tree(capability, tail=b""):
             "f": {"words": CODE_C},
         },
         "tail": tail,
+        "tonto": tonto,
     }
+
+
+def big_tree(buttons, chain=False):
+    """A colour TSU6000 file with BUTTONS buttons D/Pn/Bk (200 a panel),
+    each with an IR object of its own; with chain, every button but the
+    last is an alias to the next one, so the aliases form one chain."""
+    panels = []
+    for first in range(0, buttons, 200):
+        children = []
+        for k in range(first, min(first + 200, buttons)):
+            if chain and k + 1 < buttons:
+                action = ("alias", "d", "b%d" % (k + 1))
+            else:
+                action = ("ir", "i%d" % k)
+            children.append(button("b%d" % k, b"B%d" % k, action))
+        panels.append({"name": b"P%d" % (first // 200), "children": children})
+    ir = {}
+    for k in range(buttons):
+        if not chain or k + 1 == buttons:
+            ir["i%d" % k] = {"words": [0x0000, 0x006D, 0x0002, 0x0000, 0x0026, 0x0026,
+                                       0x0072, k & 0xFFFF]}
+    return {"capability": COLOUR, "devices": [{"id": "d", "name": b"D", "panels": panels}],
+            "ir": ir}
 
 
 FIXTURES = {
@@ -230,6 +259,7 @@ FIXTURES = {
     "gray_udb.ccf": home_tree(GRAY_UDB),
     "colour.ccf": home_tree(COLOUR, tail=b"\x01\x02\x03"),
     "timers_udb.ccf": home_tree(TIMERS_UDB),
+    "tonto.ccf": home_tree(GRAY, tail=b"\x05", tonto=True),
 }
 
 
@@ -306,8 +336,63 @@ def refusals():
     struct.pack_into(">I", deep, frame + 18 + 2 + 4, chain)
     yield "frames_deep", seal(deep), "frames nest deeper than 32"
 
+    # Objects that share bytes: what is written into one would change the
+    # other, unseen by a reader that never reads those bytes.
+    k = at["actions:k"]
+    amp = at["device:amp"]
+    yield ("ir_in_device", _ir_in_device(data, at),
+           "offset 0x%08X: the IR object at 0x%08X (14 bytes) overlaps the device at 0x%08X (64 bytes)"
+           % (dev + 12, dev + 12, dev))
+    grown, blob = _append(data, struct.pack(">HI4HHH", 14, 0, 0, 0x000A, 0, 0, 0x0000, 0x006D))
+    grown = _set(grown, k + 7, ">I", blob, sealed=False)
+    grown = _set(grown, at["actions:amp"] + 7, ">I", blob + 8)
+    yield ("ir_over_ir", grown,
+           "offset 0x%08X: the IR object at 0x%08X (10 bytes) overlaps the IR object at 0x%08X (14 bytes)"
+           % (blob + 8, blob + 8, blob))
+    yield ("name_in_ir", _set(data, at["button:k"] + 8, ">I", at["ir:b"] + 6),
+           "the name at 0x%08X (1 bytes) overlaps the IR object at 0x%08X (%d bytes)"
+           % (at["ir:b"] + 6, at["ir:b"], 6 + 2 * len(CODE_B)))
+    yield ("name_in_header", _set(data, at["button:k"] + 8, ">I", 45),
+           "offset 0x0000002D: the name at 0x0000002D (1 bytes) overlaps the header at 0x00000000 (68 bytes)")
+    yield ("panel_in_device", _set(data, amp + 60, ">I", amp + 12),
+           "offset 0x%08X: the panel at 0x%08X (8 bytes) overlaps the device at 0x%08X (64 bytes)"
+           % (amp + 12, amp + 12, amp))
+
+    # Tonto's layout without timers: the attributes at 64 after a zero word,
+    # and nothing else.
+    tonto, tat = build_labeled(home_tree(GRAY, tonto=True))
+    yield ("tonto_timer_word", _set(tonto, 60, ">I", 0x100),
+           "offset 0x0000003C: the word before the attributes at 0x00000040 is 0x00000100, expected 0")
+    yield ("tonto_attributes_68", _set(tonto, 44, ">I", 68),
+           "offset 0x0000002C: the attributes offset is 0x00000044, expected 0x0000003C for this "
+           "capability (or 0x00000040 as Tonto saves it)")
+    yield ("tonto_name_in_header", _set(tonto, tat["button:k"] + 8, ">I", 66),
+           "the name at 0x00000042 (1 bytes) overlaps the header at 0x00000000 (68 bytes)")
+
+
+def _append(data, blob):
+    """data with blob (even-aligned) before the CRC, and blob's offset."""
+    body = bytearray(data[:-2])
+    if len(body) % 2:
+        body += b"\0"
+    at = len(body)
+    return bytes(body + blob + b"\0\0"), at
+
+
+def _ir_in_device(data, at):
+    """An IR object planted in the bytes of a device record that no reader
+    reads, and one button's only action pointed at it: the issue that the
+    reader must refuse."""
+    dev = at["device:tv"]
+    planted = _set(data, dev + 12, ">HI4H", 14, 0, 0x0000, 0x006D, 0x0000, 0x0000, sealed=False)
+    return _set(planted, at["actions:k"] + 7, ">I", dev + 12)
+
 
 def main():
+    if sys.argv[1] == "big":
+        with open(sys.argv[2], "wb") as f:
+            f.write(build(big_tree(int(sys.argv[3]), chain=sys.argv[4:] == ["chain"])))
+        return
     out = sys.argv[1]
     for name, desc in FIXTURES.items():
         with open(f"{out}/{name}", "wb") as f:

@@ -12,8 +12,8 @@ listed() { tr -s ' ' '\n' <<<"$1" | grep . | tr a-f A-F | paste -sd' '; }
 w() { printf '%s\n' "$work_win/$1"; }
 # Every layout natively; under Wine, where each run costs more, one gray
 # and one colour with UDB.
-fixtures=(gray_timers gray gray_udb colour timers_udb)
-((wine)) && fixtures=(gray colour)
+fixtures=(gray_timers gray gray_udb colour timers_udb tonto)
+((wine)) && fixtures=(gray colour tonto)
 temp=$(run encode 1/2/3 5001 20,5)
 switch=$(run encode 1/0/1 1 1)
 ng=$(run encode --ng --repeat 1/0/1 1 1)
@@ -216,5 +216,139 @@ expect_error 1 "the header needs a column button and either code or group_addres
 printf 'button,code\n' >"$work/empty.csv"
 expect_error 1 "the CSV has no rows; nothing written" ccf batch "$(w gray.ccf)" "$(w x.ccf)" "$(w empty.csv)"
 [[ -e $work/x.ccf ]] && fail "ccf batch wrote a file without rows"
+
+# Tonto's layout without timers (the attributes at 64): its own file, read
+# as the other reader reads it, and patched with that layout kept.
+sample=$work/tonto-sample.ccf
+cp "$here/ccf_samples/tonto-capability-00000001.ccf" "$sample"
+out=$(run ccf list "$(w tonto-sample.ccf)")
+expect_lines "list of Tonto's file" "$out" \
+    'capability 0x00000001 (gray, no timers; gray; attributes at 64, as Tonto saves them), 3684 bytes' \
+    '    button Lights/Main/Ceiling' '  panel Store (hidden)' '      2 alias to a button Lights/Store/Learned1'
+json=$(run ccf list --json "$(w tonto-sample.ccf)")
+grep -q '"attributes_offset": 64' <<<"$json" || fail "list --json of Tonto's file: no attributes_offset 64"
+[[ $(check codes "$sample" | wc -l) == 26 ]] || fail "the other reader: $(check codes "$sample" 2>&1 | head -3)"
+attributes() { od -An -tx1 -j44 -N4 "$1" | tr -d ' \n'; }
+set_ok tonto-sample sample-ceiling.ccf "Lights/Main/Ceiling=$(words "$temp")" -- --button Lights/Main/Ceiling 1/2/3 5001 20,5
+same='0000 006D 0000 0004 001E 003A 001F 003B 0020 003C 0021 0040'
+set_ok tonto-sample sample-inplace.ccf "Lights/Main/Ceiling=$(words "$same")" -- --button Lights/Main/Ceiling --code "$same"
+grep -qF 'written over the IR object at 0x000001D8' "$work/set.out" || fail "Tonto's file in place: $(cat "$work/set.out")"
+set_ok tonto-sample sample-alias.ccf "Lights/Alias/ToLearned=$(words "$switch")" "Lights/Store/Learned1=$(words "$switch")" \
+    "Lights/Alias/Mixed=$(words "$switch")" -- --button Lights/Alias/ToLearned --follow-alias 1/0/1 1 1
+for patched in sample-ceiling sample-inplace sample-alias; do
+    [[ $(attributes "$work/$patched.ccf") == 00000040 ]] || fail "$patched: the attributes offset changed"
+    run ccf list "$(w $patched.ccf)" >/dev/null || fail "$patched does not read: $(cat "$work/stderr")"
+done
+printf 'button,code\nLights/Main/Wall,%s\n"Lights/Odd/K\\xFCche",%s\n' "$switch" "$same" >"$work/tonto.csv"
+run ccf batch "$(w tonto-sample.ccf)" "$(w sample-batch.ccf)" "$(w tonto.csv)" >/dev/null ||
+    fail "ccf batch of Tonto's file: $(cat "$work/stderr")"
+check patch "$sample" "$work/sample-batch.ccf" "Lights/Main/Wall=$(words "$switch")" "Lights/Odd/K\xFCche=$(words "$same")" ||
+    fail "ccf batch of Tonto's file: the check failed"
+[[ $(attributes "$work/sample-batch.ccf") == 00000040 ]] || fail "ccf batch: the attributes offset changed"
+
+# The crafted file: an IR object inside a device's unread bytes, which was
+# written over in place and reported checked; the reader refuses it.
+expect_error 1 "the IR object at 0x000000DD (14 bytes) overlaps the device at 0x000000D1 (64 bytes)" \
+    ccf set "$(w refused_ir_in_device.ccf)" "$(w overlap-out.ccf)" --button 'TV/Main/K\xFCche' \
+    --code '0000 006D 0000 0000'
+[[ -e $work/overlap-out.ccf ]] && fail "a file was written from a file whose objects overlap"
+
+# OUT is a file, never standard output; ./- names a file called -.
+printf 'button,code\nTV/Main/Power,%s\n' "$switch" >"$work/power.csv"
+mkdir -p "$work/cwd"
+while IFS='|' read -r args; do
+    eval "set -- $args"
+    (cd "$work/cwd" && expect_error 2 "OUT is '-', but a CCF file is binary and is checked after writing" "$@")
+    [[ -e $work/cwd/- ]] && { fail "a file named - after: $args"; rm -f "$work/cwd/-"; }
+done <<'END'
+ccf set "$(w gray.ccf)" - --button TV/Main/Power 1/0/1 1 1
+ccf set --button TV/Main/Power "$(w gray.ccf)" - -- 1/2/3 5001 -5
+ccf batch "$(w gray.ccf)" - "$(w power.csv)"
+END
+(cd "$work/cwd" && run ccf set "$(w gray.ccf)" ./- --button TV/Main/Power 1/0/1 1 1 >/dev/null) ||
+    fail "ccf set into ./-: $(cat "$work/stderr")"
+check patch "$work/gray.ccf" "$work/cwd/-" "TV/Main/Power=$(words "$switch")" || fail "ccf set into ./-: the check failed"
+
+# "--" after IN OUT, as encode's documentation has it before a negative value.
+negative=$(run encode 1/2/3 5001 -5)
+n=0
+while IFS='|' read -r command expected args; do
+    n=$((n + 1))
+    eval "set -- $args"
+    run ccf "$command" "$(w gray.ccf)" "$(w dashes-$n.ccf)" "$@" >/dev/null
+    rc=$?
+    [[ $rc == 0 ]] || { fail "ccf $command IN OUT $args: exit $rc: $(cat "$work/stderr")"; continue; }
+    check patch "$work/gray.ccf" "$work/dashes-$n.ccf" "TV/Main/Power=$(words "${!expected}")" ||
+        fail "ccf $command IN OUT $args: the check failed"
+done <<'END'
+set|negative|--button TV/Main/Power -- 1/2/3 5001 -5
+set|negative|--button TV/Main/Power 1/2/3 -- 5001 -5
+set|switch|--button TV/Main/Power --code "$switch" --
+batch|switch|-- "$(w power.csv)"
+batch|switch|"$(w power.csv)" --
+END
+# After "--" an option is a value like any other.
+expect_error 2 "TELEGRAM: At Most 3 required but received 5" \
+    ccf set "$(w gray.ccf)" "$(w dashes-x.ccf)" -- 1/2/3 5001 -5 --button TV/Main/Power
+
+# Standard output full: the file stands and is checked, and exit 1 says
+# that only the report was lost.
+for command in set batch; do
+    if [[ $command == set ]]; then args=(--button TV/Main/Power 1/0/1 1 1); else args=("$(w power.csv)"); fi
+    run_raw ccf $command "$(w gray.ccf)" "$(w full-report-$command.ccf)" "${args[@]}" >/dev/full
+    rc=$?
+    [[ $rc == 1 ]] || fail "ccf $command > /dev/full: exit $rc"
+    [[ $(cat "$work/stderr") == "lumitel-cli ccf $command: '$(w full-report-$command.ccf)' is written and checked, but the report could not be written to standard output" ]] ||
+        fail "ccf $command > /dev/full: $(cat "$work/stderr")"
+    check patch "$work/gray.ccf" "$work/full-report-$command.ccf" "TV/Main/Power=$(words "$switch")" ||
+        fail "ccf $command > /dev/full: the file is not the checked one"
+done
+
+# A write that fails midway (a file size limit stands in for a full disk):
+# exit 1, no output, nothing left beside it. Under Wine the limit's signal
+# ends the process, which leaves its temporary file then, but never OUT.
+mkdir -p "$work/limit"
+(ulimit -f 64 && run ccf set "$(w full_ts1000.ccf)" "$(w limit/out.ccf)" --button TV/Main/Power --code "$short" >/dev/null)
+rc=$?
+[[ -e $work/limit/out.ccf ]] && fail "a write past the limit left out.ccf ($(stat -c %s "$work/limit/out.ccf") bytes)"
+if ((wine)); then
+    [[ $rc != 0 ]] || fail "a write past the limit: exit 0"
+else
+    [[ $rc == 1 ]] || fail "a write past the limit: exit $rc"
+    grep -qxF "lumitel-cli ccf set: cannot write '$work/limit/out.ccf' (File too large); nothing written" "$work/stderr" ||
+        fail "a write past the limit: $(cat "$work/stderr")"
+    [[ -z $(ls -A "$work/limit") ]] || fail "left beside the output: $(ls -A "$work/limit")"
+fi
+
+# Never replaced, not even by a file that appears while the tool runs: it
+# waits on the CSV's pipe until the other file is there.
+mkfifo "$work/rows.fifo"
+run ccf batch "$(w gray.ccf)" "$(w race.ccf)" "$(w rows.fifo)" >/dev/null &
+racer=$!
+exec 3>"$work/rows.fifo"
+printf 'theirs' >"$work/race.ccf"
+cat "$work/power.csv" >&3
+exec 3>&-
+wait $racer
+rc=$?
+[[ $rc == 2 ]] || fail "a file that appeared meanwhile: exit $rc"
+grep -qF "race.ccf' exists already (it appeared while this ran); the output is always a new file, nothing written" \
+    "$work/stderr" || fail "a file that appeared meanwhile: $(cat "$work/stderr")"
+[[ $(cat "$work/race.ccf") == theirs ]] || fail "a file that appeared meanwhile was replaced"
+ls -A "$work" | grep -q '^\.lumitel-' && fail "a temporary file was left: $(ls -A "$work" | grep '^\.lumitel-')"
+
+# Past the model's memory, batch stops at the row that passes it.
+printf 'button,code\nTV/Main/Nothing,%s\n"TV/Main/K\\xFCche",%s\nAmp/Main/On,%s\nTV/Main/Nothing,%s\n' \
+    "$switch" "$short" "$temp" "$switch" >"$work/too-big.csv"
+run ccf batch "$(w full_ts1000.ccf)" "$(w too-big.ccf)" "$(w too-big.csv)" >/dev/null
+rc=$?
+[[ $rc == 1 ]] || fail "ccf batch past the memory: exit $rc"
+size=$(($(stat -c %s "$work/full_ts1000.ccf") + 6 + 2 * $(wc -w <<<"$temp")))
+cat >"$work/want" <<END
+lumitel-cli ccf batch: line 2: button TV/Main/Nothing has no IR code action
+lumitel-cli ccf batch: line 4: with this row the result has $size bytes, more than the 389120 bytes of the model's memory; nothing written
+END
+diff "$work/want" "$work/stderr" >"$work/diff" || fail "ccf batch past the memory:$NL$(cat "$work/diff")"
+[[ -e $work/too-big.ccf ]] && fail "ccf batch past the memory wrote a file"
 
 finish "lumitel-cli ccf"

@@ -43,7 +43,36 @@ rsvg-convert -o "$work/c.png" "$work/c.svg" || fail "broken picture does not ren
 # Not Pronto at all: nothing drawn.
 expect_error 1 'word 3: "xyz" is not four hexadecimal digits' plot -o "$work_win/d.svg" '0000 006D xyz'
 [[ -e $work/d.svg ]] && fail "a picture of no Pronto code"
-expect_error 2 'cannot write' plot -o "$work_win/no/such/folder/e.svg" "$code"
+expect_error 1 "cannot write '$work_win/no/such/folder/e.svg' (" plot -o "$work_win/no/such/folder/e.svg" "$code"
+
+# An existing file is replaced in one step, once the new one is complete;
+# a write that fails midway (a file size limit stands in for a full disk)
+# leaves it as it was, and nothing beside it.
+mkdir -p "$work/out"
+printf 'keep' >"$work/out/keep.svg"
+run plot -o "$work_win/out/keep.svg" "$code" >/dev/null || fail "plot over a file: $(cat "$work/stderr")"
+cmp -s "$work/out/keep.svg" "$root/docs/plot-example.svg" || fail "plot over a file: not replaced"
+printf 'keep' >"$work/out/keep.svg"
+(ulimit -f 4 && run plot -o "$work_win/out/keep.svg" "$code" >/dev/null)
+rc=$?
+[[ $(cat "$work/out/keep.svg") == keep ]] || fail "a write past the limit changed keep.svg"
+if ((wine)); then
+    # The limit's signal ends a Wine process outright: only its own file is left.
+    [[ $rc != 0 ]] || fail "a write past the limit: exit 0"
+else
+    [[ $rc == 1 ]] || fail "a write past the limit: exit $rc"
+    grep -qxF "lumitel-cli plot: cannot write '$work/out/keep.svg' (File too large); a file of that name is as it was" \
+        "$work/stderr" || fail "a write past the limit: $(cat "$work/stderr")"
+    [[ $(ls -A "$work/out") == keep.svg ]] || fail "left beside keep.svg: $(ls -A "$work/out")"
+    # Through a link the file is replaced and the link stays; a device is
+    # written to, never replaced by a file.
+    ln -s keep.svg "$work/out/link.svg"
+    run plot -o "$work/out/link.svg" "$code" >/dev/null || fail "plot through a link: $(cat "$work/stderr")"
+    [[ -L $work/out/link.svg ]] && cmp -s "$work/out/keep.svg" "$root/docs/plot-example.svg" ||
+        fail "plot through a link: the link replaced or the file not"
+    run plot -o /dev/null "$code" >/dev/null || fail "plot -o /dev/null: $(cat "$work/stderr")"
+    [[ -c /dev/null ]] || fail "plot -o /dev/null replaced the device"
+fi
 expect_error 2 '--output' plot "$code"
 expect_error 2 'CODE' plot -o "$work_win/f.svg"
 run plot --help | grep -q -- '--output' || fail "plot --help"

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "ccf/ccf_patch.h"
 
 namespace lumitel::ccf {
@@ -91,6 +94,108 @@ TEST(ReadCcf, RefusesWhatIsNoFile) {
     lzo.replace(8, 4, "MLZO");
     EXPECT_NE(ReadCcf(lzo).error.find("offset 0x00000008: the file is compressed"),
               std::string::npos);
+}
+
+// The CRC made right again after a test changed bytes.
+std::string Sealed(std::string bytes) {
+    const std::size_t crcAt = bytes.size() - 2;
+    std::uint16_t crc = Crc16Xmodem(std::string_view(bytes).substr(0, crcAt));
+    bytes[crcAt] = static_cast<char>(crc >> 8);
+    bytes[crcAt + 1] = static_cast<char>(crc & 0xFF);
+    return bytes;
+}
+
+// Tonto's file: the attributes at 64 in a layout without timers, aliases,
+// shared objects and shared action lists.
+class TontoFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::ifstream in(LUMITEL_CCF_SAMPLES "/tonto-capability-00000001.ccf", std::ios::binary);
+        m_bytes.assign(std::istreambuf_iterator<char>(in), {});
+        ReadResult read = ReadCcf(m_bytes);
+        ASSERT_TRUE(read.file) << read.error;
+        m_file = std::move(*read.file);
+    }
+    std::size_t Button(const char* device, const char* panel, const char* name) const {
+        std::vector<std::size_t> found = FindButtons(m_file, {device, panel, name});
+        EXPECT_EQ(found.size(), 1U) << name;
+        return found.empty() ? 0 : found[0];
+    }
+    // The file with one IR object's last word changed in place, sealed.
+    std::string WithWordChanged(std::uint32_t object) const {
+        std::string bytes = m_bytes;
+        const IrObject* ir = m_file.Ir(object);
+        std::size_t last = object + ir->size - 1;
+        bytes[last] = static_cast<char>(bytes[last] ^ 1);
+        return Sealed(std::move(bytes));
+    }
+
+    std::string m_bytes;
+    CcfFile m_file;
+};
+
+TEST_F(TontoFile, ReadInItsOwnLayout) {
+    EXPECT_EQ(m_file.layout->capability, 0x00000001U);
+    EXPECT_EQ(m_file.attributesOffset, 64U);
+    EXPECT_EQ(m_file.buttons.size(), 26U);
+    // The word before the attributes is no timer here: anything but 0 is refused.
+    std::string timer = m_bytes;
+    timer[63] = 1;
+    ReadResult read = ReadCcf(Sealed(timer));
+    EXPECT_NE(read.error.find("offset 0x0000003C: the word before the attributes"),
+              std::string::npos)
+        << read.error;
+}
+
+TEST_F(TontoFile, IndexFindsWhatChangesWithAButton) {
+    const PatchIndex index(m_bytes, m_file);
+    const std::size_t learned = Button("Lights", "Store", "Learned1");
+    const std::size_t toLearned = Button("Lights", "Alias", "ToLearned");
+    const std::size_t mixed = Button("Lights", "Alias", "Mixed");
+    EXPECT_EQ(index.ChangedWith(learned), (std::vector<std::size_t>{learned, toLearned, mixed}));
+    EXPECT_EQ(index.Find({"Lights", "Odd", "Same"}).size(), 2U);
+    EXPECT_EQ(index.Find({"Lights", "Odd", "Nothing"}).size(), 0U);
+    const std::uint32_t shared = m_file.buttons[Button("Lights", "Shared", "S1")].actions[0].p2;
+    EXPECT_EQ(index.References(shared), 2U);
+    EXPECT_EQ(index.References(m_file.buttons[learned].actions[0].p2), 1U);
+    EXPECT_EQ(index.References(12345), 0U);
+}
+
+// A code changed in place must be declared for every button that sends
+// it: through an alias, through a shared object.
+TEST_F(TontoFile, VerifyPatchFindsEveryButtonWhoseCodesChanged) {
+    const std::size_t learned = Button("Lights", "Store", "Learned1");
+    const std::size_t toLearned = Button("Lights", "Alias", "ToLearned");
+    const std::size_t mixed = Button("Lights", "Alias", "Mixed");
+    const std::size_t s1 = Button("Lights", "Shared", "S1");
+    const std::size_t s2 = Button("Lights", "Shared", "S2");
+    struct Case {
+        std::size_t button;
+        std::vector<std::size_t> declared;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {learned, {learned, toLearned, mixed}, ""},
+        {learned, {learned, mixed}, "the codes of button Lights/Alias/ToLearned changed"},
+        {learned, {learned, toLearned}, "the codes of button Lights/Alias/Mixed changed"},
+        {learned, {learned}, "the codes of button Lights/Alias/ToLearned changed"},
+        {s1, {s1, s2}, ""},
+        {s1, {s1}, "the codes of button Lights/Shared/S2 changed"},
+    };
+    for (const Case& c : cases) {
+        const Action& action = m_file.buttons[c.button].actions[0];
+        const IrObject* ir = m_file.Ir(action.p2);
+        Change change;
+        change.named = change.button = c.button;
+        change.action = action.offset;
+        change.irOffset = action.p2;
+        change.inPlace = ir->size;
+        change.words = ir->words;
+        change.words.back() ^= 1;
+        change.changed = c.declared;
+        EXPECT_EQ(VerifyPatch(m_bytes, WithWordChanged(action.p2), {change}), c.problem)
+            << ButtonPathText(m_file, c.button);
+    }
 }
 
 }  // namespace
