@@ -75,7 +75,7 @@ run_raw ets "${values[@]}" "$(winpath "$fixtures/project_3level.xml")" >"$work/o
 # Named formats: one document, the names valid for it and unique there.
 run ets --format flipper "${values[@]}" "$(winpath "$fixtures/layout_1_1.csv")" >"$work/house.ir"
 names=$(awk '$1 == "name:" {print $2}' "$work/house.ir" | paste -sd'|')
-want='Ceiling_light_off|Ceiling_light_on|Ceiling_light_dimmer_0|Ceiling_light_dimmer_100|Blinds_up|Blinds_down|Worktop_light_left_off|Worktop_light_left_on|Temperature_21|Ceiling_light_off_2|Ceiling_light_on_2|Au_enlicht_off|Au_enlicht_on|All_off_0|All_off_1'
+want='Ceiling_light_off|Ceiling_light_on|Ceiling_light_dimmer_0|Ceiling_light_dimmer_100|Blinds_up|Blinds_down|Worktop_light_left_off|Worktop_light_left_on|Temperature_21|Ceiling_light_off_2|Ceiling_light_on_2|Aussenlicht_off|Aussenlicht_on|All_off_0|All_off_1'
 [[ $names == "$want" ]] || fail "flipper names:$NL got: [$names]${NL}want: [$want]"
 head -2 "$work/house.ir" | grep -qx 'Version: 1' || fail "flipper header: $(head -2 "$work/house.ir")"
 if ((!wine)); then
