@@ -16,6 +16,7 @@ struct BatchOptions {
     IrFormat format = IrFormat::Pronto;
     int times = 1;
     std::string command = "batch";  // names the messages: "lumitel-cli batch: line 3: ..."
+    std::string input = "-";        // the input's path, for a read that fails
 };
 
 // Output goes out through this; false when the write failed.

@@ -13,6 +13,7 @@
 #include "cli/csv.h"
 #include "cli/encode_command.h"
 #include "cli/new_file.h"
+#include "cli/telegram_rows.h"
 #include "cli/text.h"
 #include "pronto/code_assembly.h"
 #include "pronto/code_reading.h"
@@ -37,13 +38,20 @@ std::string WordsText(const std::vector<std::uint16_t>& words) {
 // Reads and checks a file; the error names the file.
 std::optional<CcfFile> LoadCcf(const std::string& path, std::string& bytes, std::string& error,
                                int& exitCode) {
-    std::optional<std::string> read = ReadInput(path);
-    if (!read) {
-        error = "cannot read '" + path + "'";
+    // Nothing larger fits any remote: refused before it is read whole.
+    InputBytes read = ReadInput(path, ccf::LargestPublishedMemory);
+    if (read.status == InputStatus::TooLarge) {
+        error = InputProblemText(path, read.status, ccf::LargestPublishedMemory) +
+                " (no Pronto's memory holds more)";
+        exitCode = 1;
+        return std::nullopt;
+    }
+    if (read.status != InputStatus::Read) {
+        error = InputProblemText(path, read.status, 0);
         exitCode = 2;
         return std::nullopt;
     }
-    bytes = std::move(*read);
+    bytes = std::move(read.bytes);
     ccf::ReadResult result = ccf::ReadCcf(bytes);
     if (!result.file) {
         error = path + ": " + result.error;
@@ -177,21 +185,15 @@ std::optional<std::vector<std::uint16_t>> CodeWords(const std::string& code, std
     return words;
 }
 
-std::optional<std::string> TelegramCode(const std::string& groupAddress, const std::string& type,
+std::optional<std::string> TelegramCode(const std::string& groupAddress, const RowTelegram& row,
                                         const std::string& value, const CodeSettings& settings,
-                                        ProntoVariant variant, bool repetition,
                                         std::string& error) {
-    std::optional<std::uint32_t> typeCode = ParseTypeCode(type);
-    if (!typeCode) {
-        error = "type '" + type + "' is not a hexadecimal type code of at most 32 bits";
-        return std::nullopt;
-    }
-    ComposedTelegram composed = ComposeTelegram(groupAddress, value, *typeCode, settings.gaDual);
+    ComposedTelegram composed = ComposeTelegram(groupAddress, value, row.type, settings.gaDual);
     if (composed.telegram.bits == 0) {
-        error = "type " + type + " has no value bits; no code";
+        error = "type " + std::string(row.typeText) + " has no value bits; no code";
         return std::nullopt;
     }
-    return BuildProntoCode(composed.telegram, variant, repetition, settings.header);
+    return BuildProntoCode(composed.telegram, row.variant, row.repetition, settings.header);
 }
 
 // The one button a path names.
@@ -247,9 +249,10 @@ int WriteChecked(const std::string& command, const std::string& path, std::strin
         case NewFileResult::Written:
             break;
     }
-    std::optional<std::string> back = ReadInput(path);
-    error = !back ? "it cannot be read" : ccf::VerifyPatch(before, *back, changes);
-    if (!back || *back != after || !error.empty()) {
+    InputBytes back = ReadInput(path, after.size());
+    const bool read = back.status == InputStatus::Read;
+    error = !read ? "it cannot be read" : ccf::VerifyPatch(before, back.bytes, changes);
+    if (!read || back.bytes != after || !error.empty()) {
         RemoveCreatedFile(path);
         std::cerr << command << ": '" << path << "' did not read back as written ("
                   << (error.empty() ? "other bytes" : error) << "); removed\n";
@@ -284,9 +287,14 @@ int RunSet(const SetArguments& args) {
     if (args.code) {
         code = *args.code;
     } else {
-        std::optional<std::string> made =
-            TelegramCode(args.telegram[0], args.telegram[1], args.telegram[2], *settings,
-                         settings->variant, settings->repetition, error);
+        // The telegram as a row of its own, read by the same rules.
+        const std::vector<std::string> fields{args.telegram[1]};
+        RowHeader typeOnly;
+        typeOnly.at[static_cast<std::size_t>(RowColumn::Type)] = 0;
+        std::optional<RowTelegram> row =
+            ReadRowTelegram(fields, typeOnly, settings->variant, settings->repetition, error);
+        std::optional<std::string> made;
+        if (row) made = TelegramCode(args.telegram[0], *row, args.telegram[2], *settings, error);
         if (!made) return fail(1, error);
         code = *made;
     }
@@ -332,35 +340,40 @@ int RunBatch(const BatchArguments& args) {
         std::cerr << command << ": " << error << '\n';
         return exitCode;
     }
-    std::optional<std::string> input = ReadInput(args.csv);
-    if (!input) {
-        std::cerr << command << ": cannot read '" << args.csv << "'\n";
+    InputFile csv(args.csv);
+    if (!csv.IsOpen()) {
+        std::cerr << command << ": " << InputProblemText(args.csv, InputStatus::CannotRead, 0)
+                  << '\n';
         return 2;
     }
-    CsvReader reader(*input);
+    std::istream in(&csv);
+    RowReader reader(in);
     CsvRecord record;
-    if (!reader.Next(record) || !record.error.empty()) {
+    std::optional<RowHeader> header;
+    if (reader.Header(record) && record.error.empty()) header = ReadRowHeader(record.fields, error);
+    if (reader.Failed()) {
+        std::cerr << command << ": " << InputProblemText(args.csv, InputStatus::CannotRead, 0)
+                  << '\n';
+        return 2;
+    }
+    if (!header && !error.empty()) {
+        std::cerr << command << ": line " << record.line << ": " << error << '\n';
+        return 1;
+    }
+    if (!header) {
         std::cerr << command
                   << ": line 1: expected a header row with button and code, or "
                      "button and group_address,type,value\n";
         return 1;
     }
-    std::map<std::string, int> column;
-    for (std::size_t i = 0; i < record.fields.size(); ++i) {
-        column.emplace(std::string(TrimBlanks(record.fields[i])), static_cast<int>(i));
-    }
-    auto at = [&](const char* name) { return column.contains(name) ? column[name] : -1; };
-    const int buttonColumn = at("button"), codeColumn = at("code"), gaColumn = at("group_address"),
-              typeColumn = at("type"), valueColumn = at("value"), variantColumn = at("variant"),
-              repeatColumn = at("repeat");
-    if (buttonColumn < 0 ||
-        (codeColumn < 0 && (gaColumn < 0 || typeColumn < 0 || valueColumn < 0))) {
+    const bool telegrams = header->Has(RowColumn::GroupAddress) && header->Has(RowColumn::Type) &&
+                           header->Has(RowColumn::Value);
+    if (!header->Has(RowColumn::Button) || (!header->Has(RowColumn::Code) && !telegrams)) {
         std::cerr << command << ": line " << record.line
                   << ": the header needs a column button and either code or "
                      "group_address,type,value\n";
         return 1;
     }
-    const std::size_t width = record.fields.size();
 
     std::vector<ccf::Change> changes;
     std::map<std::size_t, std::size_t> buttonLine;    // named button -> its row's line
@@ -375,38 +388,19 @@ int RunBatch(const BatchArguments& args) {
             continue;
         }
         const std::vector<std::string>& fields = record.fields;
-        if (fields.size() == 1 && fields[0].empty()) continue;
-        if (fields.size() != width) {
-            report(record.line, std::to_string(fields.size()) + " fields, expected " +
-                                    std::to_string(width) + " as in the header");
-            continue;
-        }
         std::string code;
-        if (codeColumn >= 0) {
-            code = fields[codeColumn];
+        if (header->Has(RowColumn::Code)) {
+            code = fields[(*header)[RowColumn::Code]];
         } else {
-            ProntoVariant variant = settings->variant;
-            bool repetition = settings->repetition;
-            std::string_view v = variantColumn >= 0 ? TrimBlanks(fields[variantColumn]) : "";
-            std::string_view r = repeatColumn >= 0 ? TrimBlanks(fields[repeatColumn]) : "";
-            if (v == "ng" || v == "NG")
-                variant = ProntoVariant::Ng;
-            else if (v == "standard")
-                variant = ProntoVariant::Standard;
-            else if (!v.empty()) {
-                report(record.line,
-                       "variant '" + std::string(v) + "'; expected standard, ng or nothing");
-                continue;
-            }
-            if (r == "0" || r == "1")
-                repetition = r == "1";
-            else if (!r.empty()) {
-                report(record.line, "repeat '" + std::string(r) + "'; expected 0, 1 or nothing");
+            std::optional<RowTelegram> row =
+                ReadRowTelegram(fields, *header, settings->variant, settings->repetition, error);
+            if (!row) {
+                report(record.line, error);
                 continue;
             }
             std::optional<std::string> made =
-                TelegramCode(fields[gaColumn], std::string(TrimBlanks(fields[typeColumn])),
-                             fields[valueColumn], *settings, variant, repetition, error);
+                TelegramCode(fields[(*header)[RowColumn::GroupAddress]], *row,
+                             fields[(*header)[RowColumn::Value]], *settings, error);
             if (!made) {
                 report(record.line, error);
                 continue;
@@ -418,7 +412,7 @@ int RunBatch(const BatchArguments& args) {
             report(record.line, error);
             continue;
         }
-        const std::string buttonText(TrimBlanks(fields[buttonColumn]));
+        const std::string buttonText(TrimBlanks(fields[(*header)[RowColumn::Button]]));
         std::optional<std::size_t> button = OneButton(*file, buttonText, error);
         if (!button) {
             report(record.line, error);
@@ -444,6 +438,10 @@ int RunBatch(const BatchArguments& args) {
         buttonLine[*button] = record.line;
         actionLine[change->action] = record.line;
         changes.push_back(std::move(*change));
+    }
+    if (reader.Failed()) {
+        report(reader.Line(),
+               InputProblemText(args.csv, InputStatus::CannotRead, 0) + ": the read failed here");
     }
     if (!bad.empty()) {
         for (const std::string& line : bad) std::cerr << command << ": " << line << '\n';

@@ -173,7 +173,7 @@ Json JsonOf(const Input& input, const TelegramReading& reading, int gaDual) {
     return json;
 }
 
-std::vector<Input> InputsFrom(const DecodeArguments& args, bool& readError) {
+std::vector<Input> InputsFrom(const DecodeArguments& args, InputStatus& status) {
     std::vector<Input> inputs;
     if (!args.codes.empty()) {
         for (std::size_t i = 0; i < args.codes.size(); ++i) {
@@ -182,11 +182,10 @@ std::vector<Input> InputsFrom(const DecodeArguments& args, bool& readError) {
         }
         return inputs;
     }
-    std::optional<std::string> all = ReadInput("-");
-    if (!all) {
-        readError = true;
-        return inputs;
-    }
+    InputBytes read = ReadInput("-", MaxTextInputBytes);
+    status = read.status;
+    if (status != InputStatus::Read) return inputs;
+    const std::string* all = &read.bytes;
     std::optional<IrFormat> forced = IrFormatOfName(args.format);
     IrFormat seen = forced ? *forced : DetectIrFormat(*all);
     if (IsDocumentFormat(seen)) {
@@ -287,11 +286,12 @@ int RunDecode(const DecodeArguments& args) {
                      "esphome\n";
         return 2;
     }
-    bool readError = false;
-    std::vector<Input> inputs = InputsFrom(args, readError);
-    if (readError) {
-        std::cerr << "lumitel-cli decode: cannot read standard input\n";
-        return 2;
+    InputStatus status = InputStatus::Read;
+    std::vector<Input> inputs = InputsFrom(args, status);
+    if (status != InputStatus::Read) {
+        std::cerr << "lumitel-cli decode: " << InputProblemText("-", status, MaxTextInputBytes)
+                  << '\n';
+        return status == InputStatus::TooLarge ? 1 : 2;
     }
     int gaDual = args.twoLevel ? 1 : 0;
     int exitCode = 0;

@@ -231,12 +231,12 @@ int RunEts(const EtsArguments& args) {
         std::cerr << Prefix << error << '\n';
         return 2;
     }
-    std::optional<std::string> bytes = ReadInput(args.file);
-    if (!bytes) {
-        std::cerr << Prefix << "cannot read '" << args.file << "'\n";
-        return 2;
+    InputBytes bytes = ReadInput(args.file, MaxTextInputBytes);
+    if (bytes.status != InputStatus::Read) {
+        std::cerr << Prefix << InputProblemText(args.file, bytes.status, MaxTextInputBytes) << '\n';
+        return bytes.status == InputStatus::TooLarge ? 1 : 2;
     }
-    std::optional<EtsExport> project = ReadEtsExport(*bytes, error);
+    std::optional<EtsExport> project = ReadEtsExport(bytes.bytes, error);
     if (!project) {
         std::cerr << Prefix << args.file << ": " << error << '\n';
         return 1;

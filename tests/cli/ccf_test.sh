@@ -175,6 +175,38 @@ run ccf batch --follow-alias "$(w colour.ccf)" "$(w batch-alias.ccf)" "$(w alias
 check patch "$work/colour.ccf" "$work/batch-alias.ccf" "TV/Main/Alias=$(words "$switch")" "TV/Learned/L1=$(words "$switch")" ||
     fail "ccf batch --follow-alias: the check failed"
 
+# One row reader: batch and ccf batch take a row by the same rules, and
+# the code ccf batch puts in is the one batch writes for it.
+# header|row|taken
+n=0
+while IFS='|' read -r head row taken; do
+    n=$((n + 1))
+    printf '%s\n%s\n' "$head" "$row" >"$work/rule.csv"
+    run batch "$(w rule.csv)" >"$work/rule.out"
+    by_batch=$?
+    run ccf batch "$(w gray.ccf)" "$(w rule-$n.ccf)" "$(w rule.csv)" >/dev/null
+    by_ccf=$?
+    [[ $( ((by_batch == 0)) && echo yes || echo no) == "$taken" ]] ||
+        fail "batch on [$head / $row]: exit $by_batch"
+    [[ $( ((by_ccf == 0)) && echo yes || echo no) == "$taken" ]] ||
+        fail "ccf batch on [$head / $row]: exit $by_ccf: $(cat "$work/stderr")"
+    if [[ $taken == yes && $by_batch == 0 ]]; then
+        made=$(tr -d '\r' <"$work/rule.out" | tail -1)
+        check patch "$work/gray.ccf" "$work/rule-$n.ccf" "Amp/Main/On=$(words "${made##*,}")" ||
+            fail "ccf batch on [$head / $row]: not batch's code"
+    fi
+done <<'ROWS'
+button,group_address,type,value,variant,repeat|Amp/Main/On,1/0/1,1,1,Ng,1|yes
+button,group_address,type,value,variant,repeat|Amp/Main/On,1/0/1,1,1,nG,|yes
+button,group_address,type,value,variant,repeat|Amp/Main/On,1/0/1,1,1,STANDARD,0|yes
+button,group_address,type,value,variant,repeat|Amp/Main/On,1/0/1,1,1, ng , 1 |yes
+button,group_address,type,value,variant,repeat|Amp/Main/On,1/0/1, 0x1 ,1,,|yes
+button,group_address,type,value,variant,repeat|Amp/Main/On,1/0/1,1,1,fast,|no
+button,group_address,type,value,variant,repeat|Amp/Main/On,1/0/1,1,1,,2|no
+button,group_address,type,value,variant,variant|Amp/Main/On,1/0/1,1,1,ng,|no
+button,group_address,type, type ,value|Amp/Main/On,1/0/1,1,1,1|no
+ROWS
+
 # In place and appended in one run, on a file of odd length.
 printf 'button,code\n"TV/Main/K\\xFCche",%s\nAmp/Main/On,%s\n' "$short" "$switch" >"$work/mixed.csv"
 run ccf batch "$(w gray.ccf)" "$(w mixed.ccf)" "$(w mixed.csv)" >"$work/batch.out" || fail "ccf batch mixed: $(cat "$work/stderr")"
