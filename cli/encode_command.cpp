@@ -77,9 +77,13 @@ std::optional<CodeSettings> ResolveCodeSettings(const EncodeOptions& options, st
         bool readable = probe != nullptr && (std::fgetc(probe), std::ferror(probe) == 0);
         if (probe != nullptr) std::fclose(probe);
         std::optional<ProfileFile> file;
-        if (readable) file = ProfileFile::Load(*options.settings);
+        InputStatus status = InputStatus::CannotRead;
+        if (readable) file = ProfileFile::Load(*options.settings, status);
         if (!file) {
-            error = "cannot read settings file '" + *options.settings + "'";
+            error = status == InputStatus::TooLarge
+                        ? "settings file " +
+                              InputProblemText(*options.settings, status, MaxTextInputBytes)
+                        : "cannot read settings file '" + *options.settings + "'";
             return std::nullopt;
         }
         settings.gaDual = file->Int("Settings", "GADual", 0);

@@ -26,6 +26,40 @@ std::string Windows1252ToUtf8(std::string_view text) {
     return out;
 }
 
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian, std::size_t& problemAt) {
+    problemAt = std::string_view::npos;
+    std::string out;
+    out.reserve(bytes.size());
+    auto unit = [&](std::size_t at) {
+        const auto first = static_cast<unsigned char>(bytes[at]);
+        const auto second = static_cast<unsigned char>(bytes[at + 1]);
+        return static_cast<char32_t>(bigEndian ? first << 8 | second : second << 8 | first);
+    };
+    auto problem = [&](std::size_t at) {
+        if (problemAt == std::string_view::npos) problemAt = at;
+        AppendUtf8(out, 0xFFFD);
+    };
+    std::size_t at = 0;
+    for (; at + 1 < bytes.size(); at += 2) {
+        char32_t point = unit(at);
+        if (point >= 0xD800 && point <= 0xDBFF && at + 3 < bytes.size()) {
+            const char32_t low = unit(at + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((point - 0xD800) << 10) + (low - 0xDC00));
+                at += 2;
+                continue;
+            }
+        }
+        if (point >= 0xD800 && point <= 0xDFFF) {
+            problem(at);
+        } else {
+            AppendUtf8(out, point);
+        }
+    }
+    if (at < bytes.size()) problem(at);
+    return out;
+}
+
 void AppendUtf8(std::string& out, char32_t point) {
     if (point < 0x80) {
         out += static_cast<char>(point);

@@ -10,6 +10,11 @@ namespace lumitel {
 // of the same number, as Windows' own conversion makes them.
 std::string Windows1252ToUtf8(std::string_view text);
 
+// UTF-16 text (without its byte-order mark) in UTF-8. An unpaired
+// surrogate or an odd last byte becomes U+FFFD, and `problemAt` the offset
+// of the first such (npos when there is none), for a reader that refuses.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian, std::size_t& problemAt);
+
 // One code point (at most U+10FFFF) appended in UTF-8.
 void AppendUtf8(std::string& out, char32_t point);
 

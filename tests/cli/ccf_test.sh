@@ -249,4 +249,15 @@ printf 'button,code\n' >"$work/empty.csv"
 expect_error 1 "the CSV has no rows; nothing written" ccf batch "$(w gray.ccf)" "$(w x.ccf)" "$(w empty.csv)"
 [[ -e $work/x.ccf ]] && fail "ccf batch wrote a file without rows"
 
+# No Pronto holds more than 5952 KiB: a larger file, or a device without
+# end, is refused before it is read whole (once 2 GB were read to refuse).
+truncate -s $((5952 * 1024 + 1)) "$work/huge.ccf"
+truncate -s 2G "$work/2gb.ccf"
+for input in "$(w huge.ccf)" "$(w 2gb.ccf)" "$(winpath /dev/zero)"; do
+    expect_error 1 "is larger than 5952 KiB; not read (no Pronto's memory holds more)" ccf list "$input"
+    expect_error 1 "is larger than 5952 KiB; not read" ccf set "$input" "$(w never.ccf)" --button TV/Main/Power 1/0/1 1 1
+done
+expect_error 1 "standard input is larger than 5952 KiB" ccf list - </dev/zero
+[[ -e $work/never.ccf ]] && fail "ccf set wrote a file from an input past every model's memory"
+
 finish "lumitel-cli ccf"

@@ -134,5 +134,30 @@ TEST(TextFormat, HexDigitValueOfEitherCase) {
     EXPECT_EQ(digits, "0123456789ABCDEFabcdef");
 }
 
+TEST(Utf16ToUtf8, BothByteOrdersSurrogatesAndProblems) {
+    const struct {
+        std::string_view little;  // the units little-endian; big-endian swaps each pair
+        std::string_view utf8;
+        std::size_t problemAt;
+    } cases[] = {
+        {"", "", std::string_view::npos},
+        {std::string_view("a\0=\0", 4), "a=", std::string_view::npos},
+        {std::string_view("\xE4\0\xAC\x20", 4), "\xC3\xA4\xE2\x82\xAC", std::string_view::npos},
+        {"\x3D\xD8\x61\xDE", "\xF0\x9F\x99\xA1", std::string_view::npos},  // a surrogate pair
+        {std::string_view("\x3D\xD8x\0", 4), "\xEF\xBF\xBDx", 0},          // a high surrogate alone
+        {std::string_view("x\0\x61\xDE", 4), "x\xEF\xBF\xBD", 2},          // a low one alone
+        {std::string_view("x\0y", 3), "x\xEF\xBF\xBD", 2},                 // an odd last byte
+    };
+    for (const auto& c : cases) {
+        std::size_t at = 0;
+        EXPECT_EQ(Utf16ToUtf8(c.little, false, at), c.utf8);
+        EXPECT_EQ(at, c.problemAt);
+        std::string big(c.little);
+        for (std::size_t i = 0; i + 1 < big.size(); i += 2) std::swap(big[i], big[i + 1]);
+        EXPECT_EQ(Utf16ToUtf8(big, true, at), c.utf8);
+        EXPECT_EQ(at, c.problemAt);
+    }
+}
+
 }  // namespace
 }  // namespace lumitel
