@@ -125,28 +125,30 @@ int RunBatchRows(std::istream& in, const BatchOptions& options, const BatchWrite
     const bool document = IsDocumentFormat(format);
     const std::string prefix = "lumitel-cli " + options.command + ": ";
     auto report = [&](std::size_t line, const std::string& what) {
-        errors << prefix << "line " << line << ": " << what << '\n';
+        Message(errors) << prefix << "line " << line << ": " << what;
     };
 
     std::string headerProblem = HeaderProblem(settings.header);
     ProntoParse header = ParseProntoCode(settings.header + " 0000 0000");
     if (!headerProblem.empty()) {
         if (format != IrFormat::Pronto) {
-            errors << prefix << headerProblem << "; no " << IrFormatName(format)
-                   << " code can be made\n";
+            Message(errors) << prefix << headerProblem << "; no " << IrFormatName(format)
+                            << " code can be made";
             return 1;
         }
-        errors << prefix << "warning: " << headerProblem << "; no reader can use the codes\n";
+        Message(errors) << prefix << "warning: " << headerProblem
+                        << "; no reader can use the codes";
     }
 
     RowReader reader(in);
     CsvRecord record;
     if (!reader.Header(record)) {
         if (reader.Failed()) {
-            errors << prefix << InputProblemText(options.input, InputStatus::CannotRead, 0) << '\n';
+            Message(errors) << prefix
+                            << InputProblemText(options.input, InputStatus::CannotRead, 0);
         } else {
-            errors << prefix
-                   << "the input is empty; expected a header row group_address,type,value\n";
+            Message(errors) << prefix
+                            << "the input is empty; expected a header row group_address,type,value";
         }
         return 1;
     }
@@ -234,14 +236,14 @@ int RunBatchRows(std::istream& in, const BatchOptions& options, const BatchWrite
     }
     if (reader.Failed()) {
         // Never an early end: what was written stays, and the run fails.
-        errors << prefix << InputProblemText(options.input, InputStatus::CannotRead, 0)
-               << ": the read failed in line " << reader.Line()
-               << "; no row from there on is made\n";
+        Message(errors) << prefix << InputProblemText(options.input, InputStatus::CannotRead, 0)
+                        << ": the read failed in line " << reader.Line()
+                        << "; no row from there on is made";
         bad = true;
     }
     if (document) out.Buffer() += DocumentTail(format);
     if (!out.Flush()) {
-        errors << prefix << "cannot write the output\n";
+        Message(errors) << prefix << "cannot write the output";
         return 1;
     }
     return bad ? 1 : 0;
@@ -259,18 +261,18 @@ int RunBatch(const BatchArguments& args) {
     std::string error;
     std::optional<CodeSettings> settings = ResolveCodeSettings(args.options, error);
     if (!settings) {
-        std::cerr << "lumitel-cli batch: " << error << '\n';
+        Message(std::cerr) << "lumitel-cli batch: " << error;
         return 2;
     }
     BatchOptions options;
     options.settings = *settings;
     if (!ResolveFormat(args.format, options.format, options.times, error)) {
-        std::cerr << "lumitel-cli batch: " << error << '\n';
+        Message(std::cerr) << "lumitel-cli batch: " << error;
         return 2;
     }
     InputFile file(args.file);
     if (!file.IsOpen()) {
-        std::cerr << "lumitel-cli batch: cannot read '" << args.file << "'\n";
+        Message(std::cerr) << "lumitel-cli batch: cannot read '" << args.file << "'";
         return 2;
     }
     options.input = args.file;

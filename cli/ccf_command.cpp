@@ -141,7 +141,7 @@ int RunList(const ListArguments& args) {
     int exitCode = 0;
     std::optional<CcfFile> file = LoadCcf(args.file, bytes, error, exitCode);
     if (!file) {
-        std::cerr << "lumitel-cli ccf list: " << error << '\n';
+        Message(std::cerr) << "lumitel-cli ccf list: " << error;
         return exitCode;
     }
     std::string out;
@@ -235,16 +235,16 @@ int WriteChecked(const std::string& command, const std::string& path, std::strin
                  const std::string& after, const std::vector<ccf::Change>& changes) {
     std::string error = ccf::VerifyPatch(before, after, changes);
     if (!error.empty()) {
-        std::cerr << command << ": the patch fails its check, nothing written: " << error << '\n';
+        Message(std::cerr) << command << ": the patch fails its check, nothing written: " << error;
         return 1;
     }
     switch (WriteNewFile(path, after)) {
         case NewFileResult::Exists:
-            std::cerr << command << ": '" << path
-                      << "' exists already; the output is always a new file\n";
+            Message(std::cerr) << command << ": '" << path
+                               << "' exists already; the output is always a new file";
             return 2;
         case NewFileResult::Failed:
-            std::cerr << command << ": cannot write '" << path << "'\n";
+            Message(std::cerr) << command << ": cannot write '" << path << "'";
             return 1;
         case NewFileResult::Written:
             break;
@@ -254,8 +254,8 @@ int WriteChecked(const std::string& command, const std::string& path, std::strin
     error = !read ? "it cannot be read" : ccf::VerifyPatch(before, back.bytes, changes);
     if (!read || back.bytes != after || !error.empty()) {
         RemoveCreatedFile(path);
-        std::cerr << command << ": '" << path << "' did not read back as written ("
-                  << (error.empty() ? "other bytes" : error) << "); removed\n";
+        Message(std::cerr) << command << ": '" << path << "' did not read back as written ("
+                           << (error.empty() ? "other bytes" : error) << "); removed";
         return 1;
     }
     return 0;
@@ -273,7 +273,7 @@ struct SetArguments {
 int RunSet(const SetArguments& args) {
     const std::string command = "lumitel-cli ccf set";
     auto fail = [&](int code, const std::string& what) {
-        std::cerr << command << ": " << what << '\n';
+        Message(std::cerr) << command << ": " << what;
         return code;
     };
     if (args.code.has_value() == (args.telegram.size() == 3) ||
@@ -330,20 +330,20 @@ int RunBatch(const BatchArguments& args) {
     std::string error;
     std::optional<CodeSettings> settings = ResolveCodeSettings(args.options, error);
     if (!settings) {
-        std::cerr << command << ": " << error << '\n';
+        Message(std::cerr) << command << ": " << error;
         return 2;
     }
     std::string original;
     int exitCode = 0;
     std::optional<CcfFile> file = LoadCcf(args.in, original, error, exitCode);
     if (!file) {
-        std::cerr << command << ": " << error << '\n';
+        Message(std::cerr) << command << ": " << error;
         return exitCode;
     }
     InputFile csv(args.csv);
     if (!csv.IsOpen()) {
-        std::cerr << command << ": " << InputProblemText(args.csv, InputStatus::CannotRead, 0)
-                  << '\n';
+        Message(std::cerr) << command << ": "
+                           << InputProblemText(args.csv, InputStatus::CannotRead, 0);
         return 2;
     }
     std::istream in(&csv);
@@ -352,26 +352,26 @@ int RunBatch(const BatchArguments& args) {
     std::optional<RowHeader> header;
     if (reader.Header(record) && record.error.empty()) header = ReadRowHeader(record.fields, error);
     if (reader.Failed()) {
-        std::cerr << command << ": " << InputProblemText(args.csv, InputStatus::CannotRead, 0)
-                  << '\n';
+        Message(std::cerr) << command << ": "
+                           << InputProblemText(args.csv, InputStatus::CannotRead, 0);
         return 2;
     }
     if (!header && !error.empty()) {
-        std::cerr << command << ": line " << record.line << ": " << error << '\n';
+        Message(std::cerr) << command << ": line " << record.line << ": " << error;
         return 1;
     }
     if (!header) {
-        std::cerr << command
-                  << ": line 1: expected a header row with button and code, or "
-                     "button and group_address,type,value\n";
+        Message(std::cerr) << command
+                           << ": line 1: expected a header row with button and code, or "
+                              "button and group_address,type,value";
         return 1;
     }
     const bool telegrams = header->Has(RowColumn::GroupAddress) && header->Has(RowColumn::Type) &&
                            header->Has(RowColumn::Value);
     if (!header->Has(RowColumn::Button) || (!header->Has(RowColumn::Code) && !telegrams)) {
-        std::cerr << command << ": line " << record.line
-                  << ": the header needs a column button and either code or "
-                     "group_address,type,value\n";
+        Message(std::cerr) << command << ": line " << record.line
+                           << ": the header needs a column button and either code or "
+                              "group_address,type,value";
         return 1;
     }
 
@@ -444,17 +444,17 @@ int RunBatch(const BatchArguments& args) {
                InputProblemText(args.csv, InputStatus::CannotRead, 0) + ": the read failed here");
     }
     if (!bad.empty()) {
-        for (const std::string& line : bad) std::cerr << command << ": " << line << '\n';
-        std::cerr << command << ": " << bad.size() << " bad row(s); nothing written\n";
+        for (const std::string& line : bad) Message(std::cerr) << command << ": " << line;
+        Message(std::cerr) << command << ": " << bad.size() << " bad row(s); nothing written";
         return 1;
     }
     if (changes.empty()) {
-        std::cerr << command << ": the CSV has no rows; nothing written\n";
+        Message(std::cerr) << command << ": the CSV has no rows; nothing written";
         return 1;
     }
     ccf::Patched patched = ccf::ApplyChanges(original, *file, changes);
     if (!patched.error.empty()) {
-        std::cerr << command << ": " << patched.error << "; nothing written\n";
+        Message(std::cerr) << command << ": " << patched.error << "; nothing written";
         return 1;
     }
     int written = WriteChecked(command, args.out, original, patched.bytes, changes);

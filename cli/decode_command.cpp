@@ -222,7 +222,7 @@ int DecodeOther(const Input& input, IrFormat format, const DecodeArguments& args
     std::string name(IrFormatName(format));
     FormatReading read = ReadIrFormat(format, input.text);
     if (!read.error.empty()) {
-        std::cerr << "lumitel-cli decode: " << where << name << ": " << read.error << '\n';
+        Message(std::cerr) << "lumitel-cli decode: " << where << name << ": " << read.error;
         if (args.json) {
             Json json;
             json["code"] = input.text;
@@ -243,7 +243,7 @@ int DecodeOther(const Input& input, IrFormat format, const DecodeArguments& args
         std::string label = name + (code.name.empty() ? "" : " code " + code.name);
         if (!signal.error.empty()) {
             exitCode = 1;
-            std::cerr << "lumitel-cli decode: " << where << label << ": " << signal.error << '\n';
+            Message(std::cerr) << "lumitel-cli decode: " << where << label << ": " << signal.error;
         }
         if (args.json) {
             Json json = JsonOf({input.text, input.where}, signal.reading, gaDual);
@@ -281,16 +281,17 @@ int DecodeOther(const Input& input, IrFormat format, const DecodeArguments& args
 int RunDecode(const DecodeArguments& args) {
     std::optional<IrFormat> forced = IrFormatOfName(args.format);
     if (!forced && args.format != "auto") {
-        std::cerr << "lumitel-cli decode: --format '" << args.format
-                  << "': expected auto, pronto, raw, lirc, globalcache, broadlink, flipper or "
-                     "esphome\n";
+        Message(std::cerr)
+            << "lumitel-cli decode: --format '" << args.format
+            << "': expected auto, pronto, raw, lirc, globalcache, broadlink, flipper or "
+               "esphome";
         return 2;
     }
     InputStatus status = InputStatus::Read;
     std::vector<Input> inputs = InputsFrom(args, status);
     if (status != InputStatus::Read) {
-        std::cerr << "lumitel-cli decode: " << InputProblemText("-", status, MaxTextInputBytes)
-                  << '\n';
+        Message(std::cerr) << "lumitel-cli decode: "
+                           << InputProblemText("-", status, MaxTextInputBytes);
         return status == InputStatus::TooLarge ? 1 : 2;
     }
     int gaDual = args.twoLevel ? 1 : 0;
@@ -314,8 +315,9 @@ int RunDecode(const DecodeArguments& args) {
         TelegramReading reading = DecodeTelegramCode(input.text);
         if (reading.error) {
             exitCode = 1;
-            std::cerr << "lumitel-cli decode: " << (input.where.empty() ? "" : input.where + ": ")
-                      << reading.error.message << '\n';
+            Message(std::cerr) << "lumitel-cli decode: "
+                               << (input.where.empty() ? "" : input.where + ": ")
+                               << reading.error.message;
         }
         if (args.json) {
             // Codes come from outside: bytes that are no UTF-8 must not stop the output.

@@ -120,31 +120,31 @@ struct EncodeArguments {
 int RunEncode(const EncodeArguments& args) {
     std::optional<std::uint32_t> typeCode = ParseTypeCode(args.type);
     if (!typeCode) {
-        std::cerr << "lumitel-cli encode: TYPE '" << args.type
-                  << "' is not a hexadecimal type code of at most 32 bits\n";
+        Message(std::cerr) << "lumitel-cli encode: TYPE '" << args.type
+                           << "' is not a hexadecimal type code of at most 32 bits";
         return 2;
     }
     std::string error;
     std::optional<CodeSettings> settings = ResolveCodeSettings(args.options, error);
     if (!settings) {
-        std::cerr << "lumitel-cli encode: " << error << '\n';
+        Message(std::cerr) << "lumitel-cli encode: " << error;
         return 2;
     }
     IrFormat format = IrFormat::Pronto;
     int times = 1;
     if (!ResolveFormat(args.format, format, times, error)) {
-        std::cerr << "lumitel-cli encode: " << error << '\n';
+        Message(std::cerr) << "lumitel-cli encode: " << error;
         return 2;
     }
     std::string headerProblem = HeaderProblem(settings->header);
     if (!headerProblem.empty()) {
         if (format != IrFormat::Pronto) {
-            std::cerr << "lumitel-cli encode: " << headerProblem << "; no " << IrFormatName(format)
-                      << " code can be made\n";
+            Message(std::cerr) << "lumitel-cli encode: " << headerProblem << "; no "
+                               << IrFormatName(format) << " code can be made";
             return 1;
         }
-        std::cerr << "lumitel-cli encode: warning: " << headerProblem
-                  << "; no reader can use the code\n";
+        Message(std::cerr) << "lumitel-cli encode: warning: " << headerProblem
+                           << "; no reader can use the code";
     }
     ComposedTelegram composed =
         ComposeTelegram(args.groupAddress, args.value, *typeCode, settings->gaDual);
@@ -155,7 +155,7 @@ int RunEncode(const EncodeArguments& args) {
                                             : CodeNameOf(args.groupAddress, args.type, args.value);
         ExportResult made = ExportCode(format, ParseProntoCode(code).code, times, name);
         if (!made.error.empty()) {
-            std::cerr << "lumitel-cli encode: " << made.error << '\n';
+            Message(std::cerr) << "lumitel-cli encode: " << made.error;
             return 1;
         }
         code = std::move(made.text);
@@ -164,7 +164,8 @@ int RunEncode(const EncodeArguments& args) {
     if (args.summary) std::cout << composed.summary << '\n';
     std::cout << code << '\n';
     if (composed.telegram.bits == 0) {
-        std::cerr << "lumitel-cli encode: type " << args.type << " has no value bits; no code\n";
+        Message(std::cerr) << "lumitel-cli encode: type " << args.type
+                           << " has no value bits; no code";
     }
     return 0;
 }

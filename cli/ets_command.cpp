@@ -210,7 +210,7 @@ int RunTypesTable() {
 int RunEts(const EtsArguments& args) {
     if (args.types) return RunTypesTable();
     if (args.file.empty()) {
-        std::cerr << Prefix << "FILE is required (or --types)\n";
+        Message(std::cerr) << Prefix << "FILE is required (or --types)";
         return 2;
     }
     std::string error;
@@ -218,7 +218,7 @@ int RunEts(const EtsArguments& args) {
     BatchOptions options;
     options.command = "ets";
     if (!settings || !ResolveFormat(args.format, options.format, options.times, error)) {
-        std::cerr << Prefix << error << '\n';
+        Message(std::cerr) << Prefix << error;
         return 2;
     }
     options.settings = *settings;
@@ -228,17 +228,18 @@ int RunEts(const EtsArguments& args) {
     std::optional<std::vector<AddressFilter>> ranges;
     if (values) ranges = ParseRanges(args.range, error);
     if (!values || !ranges) {
-        std::cerr << Prefix << error << '\n';
+        Message(std::cerr) << Prefix << error;
         return 2;
     }
     InputBytes bytes = ReadInput(args.file, MaxTextInputBytes);
     if (bytes.status != InputStatus::Read) {
-        std::cerr << Prefix << InputProblemText(args.file, bytes.status, MaxTextInputBytes) << '\n';
+        Message(std::cerr) << Prefix
+                           << InputProblemText(args.file, bytes.status, MaxTextInputBytes);
         return bytes.status == InputStatus::TooLarge ? 1 : 2;
     }
     std::optional<EtsExport> project = ReadEtsExport(bytes.bytes, error);
     if (!project) {
-        std::cerr << Prefix << args.file << ": " << error << '\n';
+        Message(std::cerr) << Prefix << args.file << ": " << error;
         return 1;
     }
 
@@ -247,8 +248,8 @@ int RunEts(const EtsArguments& args) {
     for (const EtsGroupAddress& address : project->addresses) {
         if (!InRange(*ranges, address.address) || !Matches(args.match, address)) continue;
         auto skip = [&](const std::string& why) {
-            std::cerr << Prefix << "line " << address.line << ", " << address.addressText << " '"
-                      << address.name << "': " << why << "; skipped\n";
+            Message(std::cerr) << Prefix << "line " << address.line << ", " << address.addressText
+                               << " '" << address.name << "': " << why << "; skipped";
         };
         if (address.datapointTypes.empty()) {
             skip("no datapoint type");
@@ -292,8 +293,8 @@ int RunEts(const EtsArguments& args) {
         }
     }
     if (rows.empty()) {
-        std::cerr << Prefix << "no group address of " << args.file << " gives a code (of "
-                  << project->addresses.size() << " read)\n";
+        Message(std::cerr) << Prefix << "no group address of " << args.file << " gives a code (of "
+                           << project->addresses.size() << " read)";
         return 1;
     }
 

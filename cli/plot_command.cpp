@@ -21,7 +21,7 @@ struct PlotArguments {
 int RunPlot(const PlotArguments& args) {
     TelegramReading reading = DecodeTelegramCode(args.code);
     if (reading.error && !IsFramingProblem(reading.error.problem)) {
-        std::cerr << "lumitel-cli plot: " << reading.error.message << '\n';
+        Message(std::cerr) << "lumitel-cli plot: " << reading.error.message;
         return 1;
     }
     std::string svg = PlotSvg(reading, args.twoLevel ? 1 : 0);
@@ -35,13 +35,13 @@ int RunPlot(const PlotArguments& args) {
             written = std::fclose(out) == 0 && written;
         }
         if (!written) {
-            std::cerr << "lumitel-cli plot: cannot write '" << args.output << "'\n";
+            Message(std::cerr) << "lumitel-cli plot: cannot write '" << args.output << "'";
             return 2;
         }
     }
     // The picture shows how far the code goes; the exit code still tells.
     if (reading.error) {
-        std::cerr << "lumitel-cli plot: " << reading.error.message << '\n';
+        Message(std::cerr) << "lumitel-cli plot: " << reading.error.message;
         return 1;
     }
     return 0;
