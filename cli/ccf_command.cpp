@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "batch/csv.h"
+#include "batch/message.h"
+#include "batch/telegram_rows.h"
 #include "ccf/ccf_file.h"
 #include "ccf/ccf_patch.h"
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "cli/csv.h"
 #include "cli/encode_command.h"
 #include "cli/new_file.h"
-#include "cli/telegram_rows.h"
 #include "cli/text.h"
 #include "pronto/code_assembly.h"
 #include "pronto/code_reading.h"

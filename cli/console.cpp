@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <iostream>
 
-#include "telegram/text_format.h"
-
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -131,8 +129,12 @@ std::string ByteSizeText(std::uint64_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
+std::string InputName(const std::string& path) {
+    return path == "-" ? std::string("standard input") : "'" + path + "'";
+}
+
 std::string InputProblemText(const std::string& path, InputStatus status, std::uint64_t limit) {
-    const std::string name = path == "-" ? std::string("standard input") : "'" + path + "'";
+    const std::string name = InputName(path);
     if (status == InputStatus::TooLarge) {
         return name + " is larger than " + ByteSizeText(limit) + "; not read";
     }
@@ -163,53 +165,6 @@ BinaryStdout::~BinaryStdout() {
 bool BinaryStdout::Write(std::string_view bytes) {
     return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
            std::fflush(stdout) == 0;
-}
-
-std::string OneLine(std::string_view text) {
-    std::string line;
-    line.reserve(text.size());
-    auto escape = [&](std::string_view bytes) {
-        for (char c : bytes) {
-            char hex[4] = {'\\', 'x'};
-            WriteHex(hex + 2, static_cast<unsigned char>(c), 2, true);
-            line.append(hex, 4);
-        }
-    };
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead >= 0x20 && lead < 0x7F) {
-            line += text[i++];
-            continue;
-        }
-        std::size_t length = lead < 0x80                    ? 1
-                             : lead >= 0xC2 && lead <= 0xDF ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-        bool valid = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        }
-        const std::string_view sequence = text.substr(i, valid ? length : 1);
-        const bool control = !valid || length == 1 ||
-                             (lead == 0xC2 && static_cast<unsigned char>(sequence[1]) <= 0x9F) ||
-                             sequence == "\xE2\x80\xA8" || sequence == "\xE2\x80\xA9";
-        if (control) {
-            escape(sequence);
-        } else {
-            line += sequence;
-        }
-        i += sequence.size();
-    }
-    return line;
-}
-
-Message::~Message() {
-    // Nothing escapes a destructor; a message that cannot be made is lost.
-    try {
-        m_out << OneLine(m_text.str()) << '\n';
-    } catch (...) {
-    }
 }
 
 bool FlushStdout() {

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <ostream>
-#include <sstream>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -58,8 +56,10 @@ struct InputBytes {
 // read, and a pipe or device is read no further than the limit.
 InputBytes ReadInput(const std::string& path, std::uint64_t limit);
 
-// "cannot read 'x'" or "'x' is larger than 256 MiB" ("standard input" for
-// "-"), for a message.
+// "'x'", or "standard input" for "-", for a message.
+std::string InputName(const std::string& path);
+
+// "cannot read 'x'" or "'x' is larger than 256 MiB", for a message.
 std::string InputProblemText(const std::string& path, InputStatus status, std::uint64_t limit);
 
 // 6094848 as "5952 KiB", 268435456 as "256 MiB".
@@ -83,33 +83,6 @@ public:
 
 private:
     int m_mode = 0;
-};
-
-// A message as one line that shows what it holds: control characters
-// (C0, DEL, C1, the Unicode line and paragraph separators) and bytes that
-// are no UTF-8 as \xNN, so that no input echoed in it (a group name with
-// a line break, a terminal's escape sequence) forges a line or reaches the
-// terminal as a control.
-std::string OneLine(std::string_view text);
-
-// One message line: what is written to it goes out as OneLine and its
-// line end when the statement ends.
-//   Message(std::cerr) << "lumitel-cli batch: line " << line << ": " << what;
-class Message {
-public:
-    explicit Message(std::ostream& out) : m_out(out) {}
-    ~Message();
-    Message(const Message&) = delete;
-    Message& operator=(const Message&) = delete;
-    template <typename Part>
-    Message& operator<<(const Part& part) {
-        m_text << part;
-        return *this;
-    }
-
-private:
-    std::ostream& m_out;
-    std::ostringstream m_text;
 };
 
 // Flushes standard output; false when anything written to it failed.

@@ -1,3 +1,4 @@
+#include "batch/message.h"
 #include "cli/commands.h"
 
 #include <iostream>

@@ -1,10 +1,10 @@
 #include "cli/encode_command.h"
 
-#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 
+#include "batch/message.h"
 #include "cli/console.h"
 #include "cli/profile_file.h"
 #include "pronto/code_assembly.h"
@@ -94,16 +94,6 @@ std::optional<CodeSettings> ResolveCodeSettings(const EncodeOptions& options, st
     settings.variant = options.ng ? ProntoVariant::Ng : ProntoVariant::Standard;
     settings.repetition = options.repeat;
     return settings;
-}
-
-std::optional<std::uint32_t> ParseTypeCode(std::string_view text) {
-    if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
-    std::uint32_t code = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), code, 16);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return code;
 }
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "batch/batch.h"
 #include "pronto/ir_formats.h"
-#include "pronto/pronto_variant.h"
 
 namespace lumitel::cli {
 
@@ -19,14 +19,6 @@ struct EncodeOptions {
     bool twoLevel = false;
     std::optional<std::string> header;
     std::optional<std::string> settings;
-};
-
-// What the options and the settings file come to: explicit options win.
-struct CodeSettings {
-    ProntoVariant variant = ProntoVariant::Standard;
-    bool repetition = false;
-    int gaDual = 0;
-    std::string header;
 };
 
 void AddEncodeOptions(CLI::App& command, EncodeOptions& options);
@@ -44,11 +36,9 @@ bool ResolveFormat(const FormatOptions& options, IrFormat& format, int& times, s
 // What becomes of the repeat part in each format, for --help and README.
 extern const char* const FormatHelp;
 
+// What the options and the settings file come to, explicit options winning.
 // Fails (with a one-line message) only when --settings names no readable file.
 std::optional<CodeSettings> ResolveCodeSettings(const EncodeOptions& options, std::string& error);
-
-// A type code as the list shows it: hexadecimal, "0x" allowed, 32 bits at most.
-std::optional<std::uint32_t> ParseTypeCode(std::string_view text);
 
 void AddEncodeCommand(CLI::App& app, int& exitCode);
 

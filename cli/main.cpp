@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "batch/message.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/encode_command.h"
@@ -22,7 +23,7 @@ namespace {
 int Flushed(int exitCode, bool said) {
     if (lumitel::cli::FlushStdout()) return exitCode;
     // A command that saw its write fail has said so already.
-    if (!said) lumitel::cli::Message(std::cerr) << "lumitel-cli: cannot write the output";
+    if (!said) lumitel::Message(std::cerr) << "lumitel-cli: cannot write the output";
     return exitCode == 0 ? 1 : exitCode;
 }
 
@@ -56,7 +57,7 @@ int Run(int argc, char** argv) {
         for (char& c : message) {
             if (c == '\n' || c == '\r') c = ' ';
         }
-        lumitel::cli::Message(std::cerr) << "lumitel-cli: " << message;
+        lumitel::Message(std::cerr) << "lumitel-cli: " << message;
         return 2;
     }
     return Flushed(exitCode, exitCode != 0);
@@ -66,7 +67,7 @@ int Main(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (const std::exception& e) {
-        lumitel::cli::Message(std::cerr) << "lumitel-cli: " << e.what();
+        lumitel::Message(std::cerr) << "lumitel-cli: " << e.what();
     } catch (...) {
         std::fputs("lumitel-cli: unexpected failure\n", stderr);
     }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "batch/message.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/svg_plot.h"

@@ -8,13 +8,6 @@
 
 namespace lumitel::cli {
 
-std::string TypeCodeText(std::uint32_t code) {
-    int digits = 4;
-    while (digits < 8 && code >> (digits * 4) != 0) ++digits;
-    char text[8];
-    return std::string(text, WriteHex(text, code, digits, true));
-}
-
 std::string FixedText(double value, int decimals) {
     char text[64];
     auto result =

@@ -11,12 +11,6 @@
 
 namespace lumitel::cli {
 
-// A type code as the dialog's list shows it: upper-case hex, four digits at least.
-std::string TypeCodeText(std::uint32_t code);
-
-// A field of a list or table without the blanks and tabs around it.
-constexpr std::string_view TrimBlanks(std::string_view text) { return Trim(text, IsCBlank); }
-
 // Numbers for people and for SVG, independent of the process locale.
 std::string FixedText(double value, int decimals);
 std::string ShortestText(double value);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "telegram/text_format.h"
+
 namespace lumitel {
 
 namespace {
@@ -76,6 +78,45 @@ void AppendUtf8(std::string& out, char32_t point) {
         out += static_cast<char>(0x80 | (point >> 6 & 0x3F));
         out += static_cast<char>(0x80 | (point & 0x3F));
     }
+}
+
+std::string OneLine(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    auto escape = [&](std::string_view bytes) {
+        for (char c : bytes) {
+            char hex[4] = {'\\', 'x'};
+            WriteHex(hex + 2, static_cast<unsigned char>(c), 2, true);
+            line.append(hex, 4);
+        }
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0x20 && lead < 0x7F) {
+            line += text[i++];
+            continue;
+        }
+        std::size_t length = lead < 0x80                    ? 1
+                             : lead >= 0xC2 && lead <= 0xDF ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+        bool valid = length != 0 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        }
+        const std::string_view sequence = text.substr(i, valid ? length : 1);
+        const bool control = !valid || length == 1 ||
+                             (lead == 0xC2 && static_cast<unsigned char>(sequence[1]) <= 0x9F) ||
+                             sequence == "\xE2\x80\xA8" || sequence == "\xE2\x80\xA9";
+        if (control) {
+            escape(sequence);
+        } else {
+            line += sequence;
+        }
+        i += sequence.size();
+    }
+    return line;
 }
 
 std::size_t Utf8Length(std::string_view text) {

@@ -18,6 +18,13 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian, std::size_t& pro
 // One code point (at most U+10FFFF) appended in UTF-8.
 void AppendUtf8(std::string& out, char32_t point);
 
+// A text as one line that shows what it holds, for messages: control
+// characters (C0, DEL, C1, the Unicode line and paragraph separators) and
+// bytes that are no UTF-8 as \xNN, so that no input echoed in a message (a
+// group name with a line break, a terminal's escape sequence) forges a
+// line or reaches the terminal as a control.
+std::string OneLine(std::string_view text);
+
 // The characters of a UTF-8 text, for lining up columns.
 std::size_t Utf8Length(std::string_view text);
 

@@ -21,6 +21,9 @@ constexpr std::string_view Trim(std::string_view text, bool (*isSpace)(char) = I
     return text;
 }
 
+// A field of a list or table without the blanks and tabs around it.
+constexpr std::string_view TrimBlanks(std::string_view text) { return Trim(text, IsCBlank); }
+
 constexpr std::string_view TrimEnd(std::string_view text, bool (*isSpace)(char) = IsCSpace) {
     while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
     return text;
@@ -122,6 +125,14 @@ inline std::string ByteText(int value) {
 inline std::string ByteEscape(unsigned char byte) {
     char text[4] = {'\\', 'x'};
     return std::string(text, WriteHex(text + 2, byte, 2, true));
+}
+
+// A type code as the dialog's list shows it: upper-case hex, four digits at least.
+inline std::string TypeCodeText(std::uint32_t code) {
+    int digits = 4;
+    while (digits < 8 && code >> (digits * 4) != 0) ++digits;
+    char text[8];
+    return std::string(text, WriteHex(text, code, digits, true));
 }
 
 // "010C": a word as a code writes it.

@@ -4,8 +4,8 @@
 // parser's text reads back as the same type.
 #include <string_view>
 
-#include "cli/ets_export.h"
 #include "fuzz_input.h"
+#include "project/ets_export.h"
 #include "telegram/datapoint_types.h"
 
 using namespace lumitel;
@@ -13,11 +13,11 @@ using namespace lumitel;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::string error;
-    std::optional<cli::EtsExport> project = cli::ReadEtsExport(bytes, error);
+    std::optional<project::EtsExport> project = project::ReadEtsExport(bytes, error);
     LUMITEL_FUZZ_CHECK(project.has_value() == error.empty());
     if (project) {
-        for (const cli::EtsGroupAddress& address : project->addresses) {
-            LUMITEL_FUZZ_CHECK(cli::ParseExportAddress(address.addressText) == address.address);
+        for (const project::EtsGroupAddress& address : project->addresses) {
+            LUMITEL_FUZZ_CHECK(project::ParseExportAddress(address.addressText) == address.address);
             LUMITEL_FUZZ_CHECK(address.line >= 1);
             for (const std::string& written : address.datapointTypes) {
                 std::optional<DatapointType> type = ParseDatapointType(written);

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch.h"
+#include "batch/batch.h"
+#include "batch/message.h"
 #include "pronto/ir_formats.h"
 
-namespace lumitel::cli {
+namespace lumitel {
 namespace {
 
 struct BatchRun {
@@ -144,5 +145,13 @@ TEST(BatchRows, AFailedReadFailsTheRunAndKeepsWhatWasMade) {
     EXPECT_EQ(run.errors, "lumitel-cli batch: cannot read standard input\n");
 }
 
+TEST(Message, WritesOneLineWhenTheStatementEnds) {
+    std::ostringstream out;
+    Message(out) << "lumitel-cli batch: line " << 3 << ": type '"
+                 << "1\n2"
+                 << "'";
+    EXPECT_EQ(out.str(), "lumitel-cli batch: line 3: type '1\\x0A2'\n");
+}
+
 }  // namespace
-}  // namespace lumitel::cli
+}  // namespace lumitel

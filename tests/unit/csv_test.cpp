@@ -1,4 +1,4 @@
-#include "cli/csv.h"
+#include "batch/csv.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <streambuf>
 
-namespace lumitel::cli {
+namespace lumitel {
 namespace {
 
 struct Read {
@@ -239,4 +239,4 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
 }
 
 }  // namespace
-}  // namespace lumitel::cli
+}  // namespace lumitel

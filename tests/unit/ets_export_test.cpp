@@ -1,14 +1,14 @@
-#include "cli/ets_export.h"
+#include "project/ets_export.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cli/code_names.h"
-#include "cli/xml_reader.h"
+#include "project/code_names.h"
+#include "project/xml_reader.h"
 
-namespace lumitel::cli {
+namespace lumitel::project {
 namespace {
 
 // One expected group address: name, word, address text, datapoint types
@@ -311,4 +311,4 @@ TEST(CodeNames, CleanAndUnique) {
 }
 
 }  // namespace
-}  // namespace lumitel::cli
+}  // namespace lumitel::project

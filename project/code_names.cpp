@@ -1,8 +1,8 @@
-#include "cli/code_names.h"
+#include "project/code_names.h"
 
 #include "telegram/text_format.h"
 
-namespace lumitel::cli {
+namespace lumitel::project {
 
 namespace {
 
@@ -55,4 +55,4 @@ std::string UniqueNames::Take(const std::string& name) {
     return unique;
 }
 
-}  // namespace lumitel::cli
+}  // namespace lumitel::project

@@ -1,14 +1,14 @@
-#include "cli/ets_export.h"
+#include "project/ets_export.h"
 
 #include <array>
 #include <map>
 #include <utility>
 
-#include "cli/text.h"
-#include "cli/xml_reader.h"
+#include "project/xml_reader.h"
 #include "telegram/text_encoding.h"
+#include "telegram/text_format.h"
 
-namespace lumitel::cli {
+namespace lumitel::project {
 
 namespace {
 
@@ -622,4 +622,4 @@ std::optional<EtsExport> ReadEtsExport(std::string_view bytes, std::string& erro
     return result;
 }
 
-}  // namespace lumitel::cli
+}  // namespace lumitel::project

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace lumitel::cli {
+namespace lumitel::project {
 
 // A code's name from a project's texts (UTF-8): one printable line without
 // the characters that separate or comment in the text formats a name goes
@@ -21,4 +21,4 @@ private:
     std::set<std::string> m_taken;
 };
 
-}  // namespace lumitel::cli
+}  // namespace lumitel::project

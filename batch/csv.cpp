@@ -1,10 +1,10 @@
-#include "cli/csv.h"
+#include "batch/csv.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <string>
 
-namespace lumitel::cli {
+namespace lumitel {
 
 namespace {
 
@@ -223,4 +223,4 @@ void AppendCsvRecord(std::string& out, const std::vector<std::string_view>& fiel
     out += "\r\n";
 }
 
-}  // namespace lumitel::cli
+}  // namespace lumitel

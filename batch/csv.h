@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lumitel::cli {
+namespace lumitel {
 
 // One record of a CSV text as RFC 4180 has it: fields split at commas,
 // quoted fields with "" for a quote, taking commas and line breaks.
@@ -77,4 +77,4 @@ void AppendCsvField(std::string& out, std::string_view field);
 // Appends fields, comma-separated, and the record's CR LF.
 void AppendCsvRecord(std::string& out, const std::vector<std::string_view>& fields);
 
-}  // namespace lumitel::cli
+}  // namespace lumitel

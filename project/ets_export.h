@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lumitel::cli {
+namespace lumitel::project {
 
 // One group address of a building project's export, its texts in UTF-8.
 struct EtsGroupAddress {
@@ -40,4 +40,4 @@ std::optional<EtsExport> ReadEtsExport(std::string_view bytes, std::string& erro
 // the group address word; none when it is none of these or out of range.
 std::optional<std::uint16_t> ParseExportAddress(std::string_view text);
 
-}  // namespace lumitel::cli
+}  // namespace lumitel::project

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/csv.h"
+#include "batch/csv.h"
 #include "pronto/pronto_variant.h"
 
-namespace lumitel::cli {
+namespace lumitel {
 
 // The CSV rows of telegrams that batch reads and writes and ccf batch
 // reads, by one rule, so that batch's output feeds ccf batch as it is.
@@ -68,4 +68,4 @@ private:
     std::size_t m_width = 0;
 };
 
-}  // namespace lumitel::cli
+}  // namespace lumitel

@@ -1,9 +1,9 @@
-#include "cli/telegram_rows.h"
+#include "batch/telegram_rows.h"
 
-#include "cli/encode_command.h"
-#include "cli/text.h"
+#include "batch/batch.h"
+#include "telegram/text_format.h"
 
-namespace lumitel::cli {
+namespace lumitel {
 
 std::optional<RowHeader> ReadRowHeader(const std::vector<std::string>& fields, std::string& error) {
     RowHeader header;
@@ -80,4 +80,4 @@ bool RowReader::Next(CsvRecord& record) {
     return false;
 }
 
-}  // namespace lumitel::cli
+}  // namespace lumitel

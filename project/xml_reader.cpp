@@ -1,10 +1,10 @@
-#include "cli/xml_reader.h"
+#include "project/xml_reader.h"
 
 #include <cstdint>
 
 #include "telegram/text_encoding.h"
 
-namespace lumitel::cli {
+namespace lumitel::project {
 
 const std::string* XmlElement::Attribute(std::string_view attributeName) const {
     for (const auto& [key, value] : attributes) {
@@ -285,4 +285,4 @@ std::optional<XmlElement> ReadXml(std::string_view text, std::string& error) {
     return root;
 }
 
-}  // namespace lumitel::cli
+}  // namespace lumitel::project

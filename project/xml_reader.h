@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace lumitel::cli {
+namespace lumitel::project {
 
 // An element of a small XML document, with its attributes in document
 // order and its child elements; text content is not kept.
@@ -27,4 +27,4 @@ struct XmlElement {
 // a second root) is an error, given as "line L, column C: what".
 std::optional<XmlElement> ReadXml(std::string_view text, std::string& error);
 
-}  // namespace lumitel::cli
+}  // namespace lumitel::project
