@@ -12,6 +12,7 @@
 #include "batch/telegram_rows.h"
 #include "pronto/code_assembly.h"
 #include "telegram/composition.h"
+#include "telegram/group_address.h"
 #include "telegram/text_format.h"
 
 namespace lumitel {
@@ -189,6 +190,11 @@ int RunBatchRows(std::istream& in, const BatchOptions& options, const BatchWrite
             code = BuildProntoCode(composed.telegram, telegram->variant, telegram->repetition,
                                    settings.header);
         }
+        if (std::string overflow = GroupAddressOverflow(address); !overflow.empty()) {
+            report(record.line,
+                   AddressOverflowText(address, overflow, composed.telegram.groupAddress,
+                                       settings.gaDual));
+        }
         if (composed.telegram.bits == 0) {
             report(record.line,
                    "type " + std::string(telegram->typeText) + " has no value bits; no code");
@@ -237,6 +243,13 @@ int RunBatchRows(std::istream& in, const BatchOptions& options, const BatchWrite
         return 1;
     }
     return bad ? 1 : 0;
+}
+
+std::string AddressOverflowText(std::string_view typed, std::string_view overflow,
+                                std::uint16_t word, int gaDual) {
+    return "warning: group address '" + std::string(TrimBlanks(typed)) +
+           "': " + std::string(overflow) + "; the code sends " + FormatGroupAddress(word, gaDual) +
+           " instead";
 }
 
 std::optional<std::uint32_t> ParseTypeCode(std::string_view text) {

@@ -19,6 +19,7 @@
 #include "pronto/code_assembly.h"
 #include "pronto/code_reading.h"
 #include "telegram/composition.h"
+#include "telegram/group_address.h"
 
 namespace lumitel::cli {
 
@@ -186,10 +187,17 @@ std::optional<std::vector<std::uint16_t>> CodeWords(const std::string& code, std
     return words;
 }
 
+// The code of a telegram; `warning` says which address it sends when the
+// typed one is beyond its fields.
 std::optional<std::string> TelegramCode(const std::string& groupAddress, const RowTelegram& row,
                                         const std::string& value, const CodeSettings& settings,
-                                        std::string& error) {
+                                        std::string& error, std::string& warning) {
     ComposedTelegram composed = ComposeTelegram(groupAddress, value, row.type, settings.gaDual);
+    warning.clear();
+    if (std::string overflow = GroupAddressOverflow(groupAddress); !overflow.empty()) {
+        warning = AddressOverflowText(groupAddress, overflow, composed.telegram.groupAddress,
+                                      settings.gaDual);
+    }
     if (composed.telegram.bits == 0) {
         error = "type " + std::string(row.typeText) + " has no value bits; no code";
         return std::nullopt;
@@ -295,8 +303,13 @@ int RunSet(const SetArguments& args) {
         std::optional<RowTelegram> row =
             ReadRowTelegram(fields, typeOnly, settings->variant, settings->repetition, error);
         std::optional<std::string> made;
-        if (row) made = TelegramCode(args.telegram[0], *row, args.telegram[2], *settings, error);
+        std::string warning;
+        if (row) {
+            made =
+                TelegramCode(args.telegram[0], *row, args.telegram[2], *settings, error, warning);
+        }
         if (!made) return fail(1, error);
+        if (!warning.empty()) Message(std::cerr) << command << ": " << warning;
         code = *made;
     }
     std::optional<std::vector<std::uint16_t>> words = CodeWords(code, error);
@@ -399,12 +412,16 @@ int RunBatch(const BatchArguments& args) {
                 report(record.line, error);
                 continue;
             }
+            std::string warning;
             std::optional<std::string> made =
                 TelegramCode(fields[(*header)[RowColumn::GroupAddress]], *row,
-                             fields[(*header)[RowColumn::Value]], *settings, error);
+                             fields[(*header)[RowColumn::Value]], *settings, error, warning);
             if (!made) {
                 report(record.line, error);
                 continue;
+            }
+            if (!warning.empty()) {
+                Message(std::cerr) << command << ": line " << record.line << ": " << warning;
             }
             code = *made;
         }

@@ -9,6 +9,7 @@
 #include "cli/profile_file.h"
 #include "pronto/code_assembly.h"
 #include "telegram/composition.h"
+#include "telegram/group_address.h"
 
 namespace lumitel::cli {
 
@@ -150,6 +151,11 @@ int RunEncode(const EncodeArguments& args) {
         }
         code = std::move(made.text);
         if (!code.empty() && code.back() == '\n') code.pop_back();
+    }
+    if (std::string overflow = GroupAddressOverflow(args.groupAddress); !overflow.empty()) {
+        Message(std::cerr) << "lumitel-cli encode: "
+                           << AddressOverflowText(args.groupAddress, overflow,
+                                                  composed.telegram.groupAddress, settings->gaDual);
     }
     if (args.summary) std::cout << composed.summary << '\n';
     std::cout << code << '\n';

@@ -8,6 +8,7 @@
 #include "project/code_names.h"
 #include "pronto/ir_formats.h"
 #include "telegram/eis_catalogue.h"
+#include "telegram/group_address.h"
 #include "telegram/text_format.h"
 #include "telegram/value_conversion.h"
 
@@ -70,6 +71,9 @@ std::optional<std::vector<std::string>> ParseValueList(const DatapointMapping& m
                                                        std::string_view text, std::string& error) {
     const bool oneBit = IsOneBit(mapping);
     const bool fraction = ValueConversionOf(mapping.eisType) == ValueConversion::Eis5Float;
+    // A value beyond the type would send another one (EIS 5 saturates, the
+    // integers are cut to their low bits): refused, as a typing slip is.
+    const DatapointRange range = RangeOfDatapoint(mapping);
     std::vector<std::string> values;
     for (;;) {
         std::size_t comma = text.find(',');
@@ -81,6 +85,11 @@ std::optional<std::vector<std::string>> ParseValueList(const DatapointMapping& m
             error += oneBit     ? "0 or 1"
                      : fraction ? "a number (with '.' for decimals)"
                                 : "a whole number";
+            return std::nullopt;
+        }
+        if (!range.Holds(DecimalToReal(value))) {
+            error.assign(1, '\'').append(value).append("' is outside the type's range, ");
+            error += DatapointRangeText(range);
             return std::nullopt;
         }
         values.emplace_back(value);
@@ -166,7 +175,7 @@ std::optional<std::vector<AddressRange>> ParseRanges(const std::vector<std::stri
 
 CodeRows MakeCodeRows(const EtsExport& project, const CodeRowOptions& options) {
     CodeRows result;
-    UniqueNames names;
+    UniqueNames names(options.documentNames);
     for (std::size_t index = 0; index < project.addresses.size(); ++index) {
         const EtsGroupAddress& address = project.addresses[index];
         if (!InRange(options.ranges, address.address) || !Matches(options.match, address)) continue;
@@ -174,6 +183,14 @@ CodeRows MakeCodeRows(const EtsExport& project, const CodeRowOptions& options) {
             result.skipped.push_back(
                 {address.line, address.addressText, address.name, std::move(why)});
         };
+        // An IR telegram carries main groups 0 to 15; the code of 20/1/1
+        // would switch 4/1/1.
+        if (const int main = address.address >> 11; main > MaxTelegramMainGroup) {
+            skip("main group " + std::to_string(main) +
+                 " is beyond what an IR telegram carries (0 to " +
+                 std::to_string(MaxTelegramMainGroup) + ")");
+            continue;
+        }
         if (address.datapointTypes.empty()) {
             skip("no datapoint type");
             continue;

@@ -159,6 +159,17 @@ if ((!wine)); then
     [[ $(cat "$work/stderr") == "lumitel-cli batch: line 3: field 1 holds more than 65536 bytes; row skipped" ]] ||
         fail "150 MB field: $(cat "$work/stderr")"
 fi
+# An address beyond the telegram's fields: its code as encode makes it,
+# and a word on which address it sends.
+printf 'group_address,type,value\n20/1/1,10,1\n1/0/1,10,1\n' >"$work/high.csv"
+high=$(code 20/1/1 10 1)
+got=$(run batch "$work_win/high.csv")
+rc=$?
+[[ $rc == 0 && $(sed -n 2p <<<"$got" | tr -d '\r') == "20/1/1,10,1,GA: 04/1/001 - Bits: 1 - Data: [0001],$high " ]] ||
+    fail "main group 20: exit $rc: $got"
+[[ $(cat "$work/stderr") == "lumitel-cli batch: line 2: warning: group address '20/1/1': main group 20 is beyond 0 to 15; the code sends 04/1/001 instead" ]] ||
+    fail "main group 20: $(cat "$work/stderr")"
+
 # A folder cannot be read, and that is all there is to say.
 mkdir "$work/folder.csv"
 expect_error 2 "cannot read" batch "$work_win/folder.csv"

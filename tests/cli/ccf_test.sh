@@ -249,6 +249,19 @@ printf 'button,code\n' >"$work/empty.csv"
 expect_error 1 "the CSV has no rows; nothing written" ccf batch "$(w gray.ccf)" "$(w x.ccf)" "$(w empty.csv)"
 [[ -e $work/x.ccf ]] && fail "ccf batch wrote a file without rows"
 
+# An address beyond the telegram's fields: the code as encode makes it, and
+# a word on which address it sends, in set and in batch.
+high=$(run encode 20/1/1 1 1)
+run ccf set "$(w gray.ccf)" "$(w high.ccf)" --button TV/Main/Power 20/1/1 1 1 >/dev/null || fail "set 20/1/1: $(cat "$work/stderr")"
+[[ $(cat "$work/stderr") == "lumitel-cli ccf set: warning: group address '20/1/1': main group 20 is beyond 0 to 15; the code sends 04/1/001 instead" ]] ||
+    fail "set 20/1/1: $(cat "$work/stderr")"
+check patch "$work/gray.ccf" "$work/high.ccf" "TV/Main/Power=$(words "$high")" || fail "set 20/1/1: the check failed"
+printf 'button,group_address,type,value\nTV/Main/Power,20/1/1,1,1\n' >"$work/high.csv"
+run ccf batch "$(w gray.ccf)" "$(w high-batch.ccf)" "$(w high.csv)" >/dev/null || fail "batch 20/1/1: $(cat "$work/stderr")"
+[[ $(cat "$work/stderr") == "lumitel-cli ccf batch: line 2: warning: group address '20/1/1': main group 20 is beyond 0 to 15; the code sends 04/1/001 instead" ]] ||
+    fail "batch 20/1/1: $(cat "$work/stderr")"
+check patch "$work/gray.ccf" "$work/high-batch.ccf" "TV/Main/Power=$(words "$high")" || fail "batch 20/1/1: the check failed"
+
 # No Pronto holds more than 5952 KiB: a larger file, or a device without
 # end, is refused before it is read whole (once 2 GB were read to refuse).
 truncate -s $((5952 * 1024 + 1)) "$work/huge.ccf"

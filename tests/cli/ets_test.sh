@@ -185,4 +185,28 @@ expect_error 2 "cannot read" ets "$work_win/missing.csv"
 expect_error 2 "missing.ini" ets --settings "$work_win/missing.ini" "$file11"
 run ets --help | grep -q -- '--values' || fail "ets --help"
 
+# A value beyond its datapoint type would send another one (-5 % as 100 %,
+# 70000 as 4464, -129 as +127): a usage error naming value and range.
+while IFS='|' read -r option text; do
+    expect_error 2 "$text" ets --values "$option" "$file11"
+done <<'CASES'
+5.001=-5|--values 5.001: '-5' is outside the type's range, 0 to 100
+7=70000|--values 7.*: '70000' is outside the type's range, 0 to 65535
+6=-129|--values 6.*: '-129' is outside the type's range, -128 to 127
+9.001=21,-300|--values 9.001: '-300' is outside the type's range, -273 to 670760.96
+CASES
+
+# Main groups 16 to 31 are a project's, not an IR telegram's (20/1/1 would
+# be sent as 4/1/1): skipped with the reason, the rest made.
+printf '"Group name";"Address";"DatapointType"\n"Hall";"20/1/1";"DPST-1-1"\n"Porch";"15/1/1";"DPST-1-1"\n' >"$work/high.csv"
+got=$(run ets "$work_win/high.csv")
+rc=$?
+[[ $rc == 0 && $(grep -c '^Porch' <<<"$got") == 2 && $(grep -c '^Hall' <<<"$got") == 0 ]] ||
+    fail "main group 20: exit $rc: $got"
+[[ $(cat "$work/stderr") == "lumitel-cli ets: line 2, 20/1/1 'Hall': main group 20 is beyond what an IR telegram carries (0 to 15); skipped" ]] ||
+    fail "main group 20: $(cat "$work/stderr")"
+
+# Input without end is refused at a generous limit, with a word.
+expect_error 1 "is larger than 256 MiB; not read" ets "$(winpath /dev/zero)"
+
 finish "lumitel-cli ets"
