@@ -52,6 +52,8 @@ echo "== benchmark: code generation"
 build/native/tests/bench/lumitel_core_bench --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 2>/dev/null | grep median
 
+echo "== benchmark: inputs that grow, each at its size and a tenth of it"
+bash tests/bench/growth_bench.sh build/native/cli/lumitel-cli
 echo "== batch throughput"
 bash tests/bench/batch_throughput.sh build/native/cli/lumitel-cli
 bash tests/bench/batch_throughput.sh build/win32/wine-run build/win32/cli/lumitel-cli.exe
