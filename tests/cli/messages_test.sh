@@ -15,17 +15,11 @@ printf 'button,group_address,type,value\nTV/Main/Power,1/0/1,"1\n2",1\n' >"$work
 printf '"Group name";"Address";"DatapointType"\n"Fake\nlumitel-cli ets: line 9, all fine";"1/1/1";""\n"Light";"1/1/2";"DPST-1-1"\n' >"$work/ets_newline.csv"
 printf '"Group name";"Address";"DatapointType"\n"%s[31mRed";"1/1/1";""\n"Light";"1/1/2";"DPST-1-1"\n' "$ESC" >"$work/ets_escape.csv"
 
-# case EXIT TEXT ARGS...: that exit code, stderr of $lines lines (1 unless
-# set) of which the first holds TEXT, and no control character in them.
+# case EXIT TEXT ARGS...: expect_error's checks, and no control character
+# on stderr.
 case_() {
-    local code=$1 text=$2
-    shift 2
-    run "$@" >/dev/null
-    local rc=$?
-    [[ $rc == "$code" ]] || fail "exit $rc, not $code: $*"
-    [[ $(wc -l <"$work/stderr") == "${lines:-1}" ]] || fail "not ${lines:-1} line(s) on stderr: $* :: $(cat "$work/stderr")"
-    head -1 "$work/stderr" | grep -qF -- "$text" || fail "stderr of $* lacks '$text': $(cat "$work/stderr")"
-    LC_ALL=C grep -q '[[:cntrl:]]' "$work/stderr" && fail "a control character on stderr: $*: $(od -c "$work/stderr" | head -3)"
+    expect_error "$@"
+    LC_ALL=C grep -q '[[:cntrl:]]' "$work/stderr" && fail "a control character on stderr: ${*:3}: $(od -c "$work/stderr" | head -3)"
 }
 case_ 2 "TYPE '1\\x0A2' is not" encode 1/0/1 $'1\n2' 1
 case_ 2 "--format 'raw\\x1B[31m'" encode --format "raw$ESC[31m" 1/0/1 1 1
