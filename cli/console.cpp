@@ -109,7 +109,8 @@ InputBytes ReadInput(const std::string& path, std::uint64_t limit) {
         // holds the old block and the new one at once.
         if (input.bytes.size() + got > input.bytes.capacity()) {
             input.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
-                std::max<std::uint64_t>(2 * input.bytes.capacity(), input.bytes.size() + got),
+                std::max<std::uint64_t>(std::uint64_t{2} * input.bytes.capacity(),
+                                        input.bytes.size() + got),
                 limit)));
         }
         input.bytes.append(buffer, got);

@@ -44,7 +44,7 @@ bool InRange(const std::vector<AddressRange>& ranges, std::uint16_t address) {
     const int parts[] = {address >> 11 & 0x1F, address >> 8 & 7, address & 0xFF};
     for (const AddressRange& range : ranges) {
         bool all = true;
-        for (std::size_t i = 0; i < range.parts.size(); ++i)
+        for (std::size_t i = 0; i < range.parts.size() && i < std::size(parts); ++i)
             all = all && parts[i] == range.parts[i];
         if (all) return true;
     }
@@ -127,7 +127,7 @@ std::optional<std::vector<ValueList>> ParseValueOptions(const std::vector<std::s
         std::optional<std::vector<std::string>> values =
             ParseValueList(*mapping, std::string_view(option).substr(equals + 1), error);
         if (!values) {
-            error = "--values " + dpt + ": " + error;
+            error.insert(0, "--values " + dpt + ": ");
             return std::nullopt;
         }
         lists.push_back({*type, std::move(*values)});
@@ -186,9 +186,12 @@ CodeRows MakeCodeRows(const EtsExport& project, const CodeRowOptions& options) {
         // An IR telegram carries main groups 0 to 15; the code of 20/1/1
         // would switch 4/1/1.
         if (const int main = address.address >> 11; main > MaxTelegramMainGroup) {
-            skip("main group " + std::to_string(main) +
-                 " is beyond what an IR telegram carries (0 to " +
-                 std::to_string(MaxTelegramMainGroup) + ")");
+            // Appended piece by piece: GCC 12 warns falsely on "..." + std::string.
+            std::string why = "main group ";
+            why.append(std::to_string(main))
+                .append(" is beyond what an IR telegram carries (0 to ");
+            why.append(std::to_string(MaxTelegramMainGroup)).append(")");
+            skip(std::move(why));
             continue;
         }
         if (address.datapointTypes.empty()) {

@@ -332,7 +332,8 @@ TEST(MakeCodeRows, AMainGroupBeyondTheTelegramIsSkipped) {
 
 TEST(MakeCodeRows, ManyNamesAlikeAreCountedOnAndStayUnique) {
     std::string csv = "Group name,Address,DatapointType\n";
-    for (int i = 0; i < 50; ++i) csv += "Light,1/1/" + std::to_string(i) + ",DPST-9-1\n";
+    for (int i = 0; i < 50; ++i)
+        csv.append("Light,1/1/").append(std::to_string(i)).append(",DPST-9-1\n");
     csv += "\"Light 2 2\",1/2/1,DPST-9-1\nlight.2,1/2/2,DPST-9-1\n";
     std::string error;
     std::optional<EtsExport> project = ReadEtsExport(csv, error);
