@@ -144,10 +144,11 @@ quoted_crlf|\r\n|quoted
 short_cr|\r|1/0/3
 short_crlf|\r\n|1/0/3
 CASES
-if ((!wine)); then
-    # The issue as it was seen: a field of 150 MB from a pipe, under a memory
-    # limit, ended the output after the first row without a word. (Wine
-    # needs more address space than such a limit leaves.)
+if ((!wine)) && [[ -z ${LUMITEL_SANITIZED:-} ]]; then
+    # As it was seen: a field of 150 MB from a pipe, under a memory limit,
+    # ended the output after the first row without a word. (Wine, and the
+    # sanitizers' shadow memory, need more address space than such a limit
+    # leaves.)
     got=$( (
         ulimit -v 200000
         { printf 'group_address,type,value\n1/0/1,10,1\n'; head -c 150000000 /dev/zero | tr '\0' x
