@@ -49,29 +49,14 @@ std::optional<std::string> DecodeUtf16(std::string_view bytes, bool bigEndian, s
         error = "the UTF-16 text has an odd number of bytes";
         return std::nullopt;
     }
-    std::string out;
-    out.reserve(bytes.size());
-    auto unit = [&](std::size_t at) {
-        auto high = static_cast<unsigned char>(bytes[bigEndian ? at : at + 1]);
-        auto low = static_cast<unsigned char>(bytes[bigEndian ? at + 1 : at]);
-        return static_cast<std::uint32_t>(high << 8 | low);
-    };
-    for (std::size_t at = 0; at < bytes.size(); at += 2) {
-        std::uint32_t code = unit(at);
-        if (code >= 0xD800 && code <= 0xDBFF && at + 2 < bytes.size()) {
-            std::uint32_t next = unit(at + 2);
-            if (next >= 0xDC00 && next <= 0xDFFF) {
-                code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00);
-                at += 2;
-            }
-        }
-        if (code >= 0xD800 && code <= 0xDFFF) {
-            error = "an unpaired UTF-16 surrogate at byte " + std::to_string(at + 2);
-            return std::nullopt;
-        }
-        AppendUtf8(out, code);
+    std::size_t problemAt = 0;
+    std::string text = Utf16ToUtf8(bytes, bigEndian, problemAt);
+    if (problemAt != std::string_view::npos) {
+        // Counted in the file, its byte-order mark included.
+        error = "an unpaired UTF-16 surrogate at byte " + std::to_string(problemAt + 2);
+        return std::nullopt;
     }
-    return out;
+    return text;
 }
 
 // The encoding an XML declaration names, lower-cased; empty when none.
