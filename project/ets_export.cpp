@@ -18,28 +18,9 @@ std::string LineText(std::size_t line) { return "line " + std::to_string(line); 
 
 // The offset of the first byte that is not valid UTF-8, or npos.
 std::size_t InvalidUtf8At(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-        unsigned lead = byte(i);
-        std::size_t length = lead < 0x80                    ? 1
-                             : lead >= 0xC2 && lead <= 0xDF ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-        if (length == 0 || i + length > text.size()) return i;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((byte(i + k) & 0xC0) != 0x80) return i;
-        }
-        if (length == 3) {
-            unsigned second = byte(i + 1);
-            if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0)) return i;
-        }
-        if (length == 4) {
-            unsigned second = byte(i + 1);
-            if ((lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)) return i;
-        }
-        i += length;
+    for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
+        length = 1;  // ASCII, most of any export, without a call
+        if (static_cast<unsigned char>(text[i]) >= 0x80 && !Utf8At(text, i, length)) return i;
     }
     return std::string_view::npos;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "telegram/text_encoding.h"
 #include "telegram/text_format.h"
 
 namespace lumitel {
@@ -265,29 +266,6 @@ constexpr bool AllAsciiLetters() {
            LatinInAscii[0x17E - 0xC0] == "z";
 }
 static_assert(AllAsciiLetters());
-
-// The code point of the UTF-8 sequence at `at`, and its length; none for
-// a byte that begins no valid sequence.
-std::optional<char32_t> Utf8At(std::string_view text, std::size_t at, std::size_t& length) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned lead = byte(at);
-    length = lead < 0x80                    ? 1
-             : lead >= 0xC2 && lead <= 0xDF ? 2
-             : lead >= 0xE0 && lead <= 0xEF ? 3
-             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                            : 0;
-    if (length == 0 || at + length > text.size()) return std::nullopt;
-    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(at + k) & 0xC0) != 0x80) return std::nullopt;
-        point = point << 6 | (byte(at + k) & 0x3F);
-    }
-    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (point < least[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    return point;
-}
 
 // An ASCII spelling of a letter beyond ASCII; empty when there is none.
 std::string_view SpelledInAscii(char32_t point) {

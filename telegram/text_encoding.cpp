@@ -80,41 +80,50 @@ void AppendUtf8(std::string& out, char32_t point) {
     }
 }
 
+std::optional<char32_t> Utf8At(std::string_view text, std::size_t at, std::size_t& length) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned lead = byte(at);
+    if (lead < 0x80) {
+        length = 1;
+        return lead;
+    }
+    length = lead >= 0xC2 && lead <= 0xDF   ? 2
+             : lead >= 0xE0 && lead <= 0xEF ? 3
+             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                            : 0;
+    if (length == 0 || at + length > text.size()) return std::nullopt;
+    char32_t point = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(at + k) & 0xC0) != 0x80) return std::nullopt;
+        point = point << 6 | (byte(at + k) & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};  // shorter forms are overlong
+    if (point < least[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    return point;
+}
+
 std::string OneLine(std::string_view text) {
     std::string line;
     line.reserve(text.size());
-    auto escape = [&](std::string_view bytes) {
-        for (char c : bytes) {
-            char hex[4] = {'\\', 'x'};
-            WriteHex(hex + 2, static_cast<unsigned char>(c), 2, true);
-            line.append(hex, 4);
-        }
-    };
     for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead >= 0x20 && lead < 0x7F) {
-            line += text[i++];
+        std::size_t length = 0;
+        const std::optional<char32_t> point = Utf8At(text, i, length);
+        if (point && *point >= 0x20 && *point != 0x7F && !(*point >= 0x80 && *point <= 0x9F) &&
+            *point != 0x2028 && *point != 0x2029) {
+            line.append(text, i, length);
+            i += length;
             continue;
         }
-        std::size_t length = lead < 0x80                    ? 1
-                             : lead >= 0xC2 && lead <= 0xDF ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-        bool valid = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        // A control, or a byte of no sequence: each byte as \xNN.
+        const std::size_t bytes = point ? length : 1;
+        for (std::size_t k = i; k < i + bytes; ++k) {
+            char hex[4] = {'\\', 'x'};
+            WriteHex(hex + 2, static_cast<unsigned char>(text[k]), 2, true);
+            line.append(hex, 4);
         }
-        const std::string_view sequence = text.substr(i, valid ? length : 1);
-        const bool control = !valid || length == 1 ||
-                             (lead == 0xC2 && static_cast<unsigned char>(sequence[1]) <= 0x9F) ||
-                             sequence == "\xE2\x80\xA8" || sequence == "\xE2\x80\xA9";
-        if (control) {
-            escape(sequence);
-        } else {
-            line += sequence;
-        }
-        i += sequence.size();
+        i += bytes;
     }
     return line;
 }

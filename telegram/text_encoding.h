@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,11 @@ std::string Windows1252ToUtf8(std::string_view text);
 // surrogate or an odd last byte becomes U+FFFD, and `problemAt` the offset
 // of the first such (npos when there is none), for a reader that refuses.
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian, std::size_t& problemAt);
+
+// The code point of the UTF-8 sequence at `at`, and its length; none for a
+// byte that begins no valid sequence (cut short, overlong, a surrogate,
+// past U+10FFFF).
+std::optional<char32_t> Utf8At(std::string_view text, std::size_t at, std::size_t& length);
 
 // One code point (at most U+10FFFF) appended in UTF-8.
 void AppendUtf8(std::string& out, char32_t point);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <vector>
 
 #include "telegram/eis_catalogue.h"
@@ -178,6 +179,34 @@ TEST(OneLine, ControlsAndBytesOfNoUtf8ShowAsHex) {
         {"back\\slash", "back\\slash"},
     };
     for (const auto& [text, line] : cases) EXPECT_EQ(OneLine(text), line) << text;
+}
+
+TEST(Utf8At, CodePointsAndWhatIsNoSequence) {
+    const struct {
+        std::string_view text;
+        std::optional<char32_t> point;
+        std::size_t length;  // when there is a point
+    } cases[] = {
+        {"a", U'a', 1},
+        {"\xC3\xA4", U'\u00E4', 2},
+        {"\xE2\x82\xAC", U'\u20AC', 3},
+        {"\xF0\x9F\x92\xA1", U'\U0001F4A1', 4},
+        {"\xF4\x8F\xBF\xBF", U'\U0010FFFF', 4},
+        {"\xC0\x80", std::nullopt, 0},          // overlong, and C0 leads nothing
+        {"\xE0\x80\x80", std::nullopt, 0},      // overlong
+        {"\xED\xA0\x80", std::nullopt, 0},      // a surrogate
+        {"\xF4\x90\x80\x80", std::nullopt, 0},  // past U+10FFFF
+        {"\xE2\x82", std::nullopt, 0},          // cut short
+        {"\x80", std::nullopt, 0},              // a continuation byte alone
+        {"\xC3(", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        std::size_t length = 0;
+        EXPECT_EQ(Utf8At(c.text, 0, length), c.point) << c.text;
+        if (c.point) {
+            EXPECT_EQ(length, c.length) << c.text;
+        }
+    }
 }
 
 }  // namespace
