@@ -27,6 +27,7 @@ struct BatchOptions {
     IrFormat format = IrFormat::Pronto;
     int times = 1;
     std::string command = "batch";  // names the messages: "lumitel-cli batch: line 3: ..."
+    std::string inputName = "standard input";  // for a read that fails: "'rows.csv'"
 };
 
 // Output goes out through this; false when the write failed.
@@ -43,6 +44,13 @@ int RunBatchRows(std::istream& in, const BatchOptions& options, const BatchWrite
 // made valid for the document formats, with the line to keep it unique.
 std::string MadeCodeName(std::string_view groupAddress, std::string_view type,
                          std::string_view value, std::size_t line);
+
+// What the tool says of an address typed beyond its fields (see
+// GroupAddressOverflow): "warning: group address '16/2/8': main group 16 is
+// beyond 0 to 15; the code sends 00/2/008 instead". The code is made as
+// the dialog makes it; the user learns which group it switches.
+std::string AddressOverflowText(std::string_view typed, std::string_view overflow,
+                                std::uint16_t word, int gaDual);
 
 // A type code as the list shows it: hexadecimal, "0x" allowed, 32 bits at most.
 std::optional<std::uint32_t> ParseTypeCode(std::string_view text);

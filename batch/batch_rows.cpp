@@ -2,58 +2,44 @@
 #include <charconv>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "batch/batch.h"
 #include "batch/csv.h"
+#include "batch/message.h"
+#include "batch/telegram_rows.h"
 #include "pronto/code_assembly.h"
 #include "telegram/composition.h"
+#include "telegram/group_address.h"
 #include "telegram/text_format.h"
 
 namespace lumitel {
 
 namespace {
 
-// The columns the rows are read by; the others pass through unchanged.
-struct Columns {
-    static constexpr std::array<std::string_view, 6> names{"group_address", "type",   "value",
-                                                           "variant",       "repeat", "name"};
-    std::array<int, 6> at{-1, -1, -1, -1, -1, -1};
-    int& groupAddress() { return at[0]; }
-    int& type() { return at[1]; }
-    int& value() { return at[2]; }
-    int& variant() { return at[3]; }
-    int& repeat() { return at[4]; }
-    int& name() { return at[5]; }
-};
-
-std::optional<Columns> ReadHeader(const std::vector<std::string>& fields, std::string& error) {
-    Columns columns;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        std::string_view name = TrimBlanks(fields[i]);
-        if (name == "summary" || name == "code") {
-            error = "the header already has a column '" + std::string(name) +
+std::optional<RowHeader> ReadBatchHeader(const std::vector<std::string>& fields,
+                                         std::string& error) {
+    std::optional<RowHeader> header = ReadRowHeader(fields, error);
+    if (!header) return std::nullopt;
+    for (RowColumn added : {RowColumn::Summary, RowColumn::Code}) {
+        if (header->Has(added)) {
+            error = "the header already has a column '" +
+                    std::string(RowColumnNames[static_cast<std::size_t>(added)]) +
                     "', which the output adds";
             return std::nullopt;
         }
-        for (std::size_t c = 0; c < Columns::names.size(); ++c) {
-            if (name != Columns::names[c]) continue;
-            if (columns.at[c] >= 0) {
-                error = "the header has the column '" + std::string(name) + "' twice";
-                return std::nullopt;
-            }
-            columns.at[c] = static_cast<int>(i);
-        }
     }
-    for (std::size_t c = 0; c < 3; ++c) {
-        if (columns.at[c] < 0) {
-            error = "the header has no column '" + std::string(Columns::names[c]) +
+    for (RowColumn needed : {RowColumn::GroupAddress, RowColumn::Type, RowColumn::Value}) {
+        if (!header->Has(needed)) {
+            error = "the header has no column '" +
+                    std::string(RowColumnNames[static_cast<std::size_t>(needed)]) +
                     "'; expected group_address,type,value (and optionally variant, repeat, name)";
             return std::nullopt;
         }
     }
-    return columns;
+    return header;
 }
 
 // Output in blocks, so that a large batch neither waits for its end nor
@@ -78,6 +64,44 @@ private:
     bool m_ok = true;
 };
 
+// The names of a document's codes, unique by the key the named forms
+// compare (CodeNameKey). A made name carries its line and so needs no
+// memory: no given name may take the form of a made name of another line
+// ("ga..._l7" on line 5). A given name that is taken gets "_l" and its
+// line, then "_2", "_3"...: counted on from where that name stopped, so
+// that many rows of one name take linear time.
+class DocumentNames {
+public:
+    std::string Given(const std::string& name, std::size_t line) {
+        const std::string key = CodeNameKey(name);
+        if (!IsMadeOnOtherLine(key, line) && m_taken.insert(key).second) return name;
+        std::string unique = name + "_l" + std::to_string(line);
+        if (m_taken.insert(CodeNameKey(unique)).second) return unique;
+        int& next = m_next.try_emplace(key, 2).first->second;
+        for (;; ++next) {
+            unique = name + "_" + std::to_string(next);
+            if (m_taken.insert(CodeNameKey(unique)).second) return unique;
+        }
+    }
+
+private:
+    // "ga" ... "_l" and a line number other than this one: what MadeCodeName
+    // makes for another row.
+    static bool IsMadeOnOtherLine(std::string_view key, std::size_t line) {
+        if (!key.starts_with("ga")) return false;
+        const std::size_t mark = key.rfind("_l");
+        if (mark == std::string_view::npos || mark + 2 == key.size() || key[mark + 2] == '0') {
+            return false;
+        }
+        const std::string_view digits = key.substr(mark + 2);
+        if (digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
+        return digits != std::to_string(line);
+    }
+
+    std::unordered_set<std::string> m_taken;
+    std::unordered_map<std::string, int> m_next;
+};
+
 }  // namespace
 
 std::string MadeCodeName(std::string_view groupAddress, std::string_view type,
@@ -93,24 +117,30 @@ int RunBatchRows(std::istream& in, const BatchOptions& options, const BatchWrite
     const bool document = IsDocumentFormat(format);
     const std::string prefix = "lumitel-cli " + options.command + ": ";
     auto report = [&](std::size_t line, const std::string& what) {
-        errors << prefix << "line " << line << ": " << what << '\n';
+        Message(errors) << prefix << "line " << line << ": " << what;
     };
 
     std::string headerProblem = HeaderProblem(settings.header);
     ProntoParse header = ParseProntoCode(settings.header + " 0000 0000");
     if (!headerProblem.empty()) {
         if (format != IrFormat::Pronto) {
-            errors << prefix << headerProblem << "; no " << IrFormatName(format)
-                   << " code can be made\n";
+            Message(errors) << prefix << headerProblem << "; no " << IrFormatName(format)
+                            << " code can be made";
             return 1;
         }
-        errors << prefix << "warning: " << headerProblem << "; no reader can use the codes\n";
+        Message(errors) << prefix << "warning: " << headerProblem
+                        << "; no reader can use the codes";
     }
 
-    CsvReader reader(in);
+    RowReader reader(in);
     CsvRecord record;
-    if (!reader.Next(record)) {
-        errors << prefix << "the input is empty; expected a header row group_address,type,value\n";
+    if (!reader.Header(record)) {
+        if (reader.Failed()) {
+            Message(errors) << prefix << "cannot read " << options.inputName;
+        } else {
+            Message(errors) << prefix
+                            << "the input is empty; expected a header row group_address,type,value";
+        }
         return 1;
     }
     if (!record.error.empty()) {
@@ -118,12 +148,11 @@ int RunBatchRows(std::istream& in, const BatchOptions& options, const BatchWrite
         return 1;
     }
     std::string error;
-    std::optional<Columns> columns = ReadHeader(record.fields, error);
+    std::optional<RowHeader> columns = ReadBatchHeader(record.fields, error);
     if (!columns) {
         report(record.line, error);
         return 1;
     }
-    const std::size_t width = record.fields.size();
 
     BlockWriter out(write);
     std::vector<std::string_view> row(record.fields.begin(), record.fields.end());
@@ -134,9 +163,7 @@ int RunBatchRows(std::istream& in, const BatchOptions& options, const BatchWrite
         row.push_back("code");
         AppendCsvRecord(out.Buffer(), row);
     }
-    // Names given in the file are kept to make each unique; made names
-    // carry their line and need no memory.
-    std::unordered_set<std::string> names;
+    DocumentNames names;
 
     bool bad = false;
     while (reader.Next(record)) {
@@ -146,77 +173,43 @@ int RunBatchRows(std::istream& in, const BatchOptions& options, const BatchWrite
             continue;
         }
         const std::vector<std::string>& fields = record.fields;
-        if (fields.size() == 1 && fields[0].empty()) continue;  // a blank line
-        if (fields.size() != width) {
-            report(record.line, std::to_string(fields.size()) + " fields, expected " +
-                                    std::to_string(width) + " as in the header; row skipped");
+        std::optional<RowTelegram> telegram =
+            ReadRowTelegram(fields, *columns, settings.variant, settings.repetition, error);
+        if (!telegram) {
+            report(record.line, error + "; row skipped");
             bad = true;
             continue;
-        }
-        std::string_view typeText = TrimBlanks(fields[columns->type()]);
-        std::optional<std::uint32_t> typeCode = ParseTypeCode(typeText);
-        if (!typeCode) {
-            report(record.line, "type '" + std::string(typeText) +
-                                    "' is not a hexadecimal type code of at most 32 bits; row "
-                                    "skipped");
-            bad = true;
-            continue;
-        }
-        ProntoVariant variant = settings.variant;
-        if (columns->variant() >= 0) {
-            std::string_view text = TrimBlanks(fields[columns->variant()]);
-            if (EqualsNoCase(text, "ng")) {
-                variant = ProntoVariant::Ng;
-            } else if (EqualsNoCase(text, "standard")) {
-                variant = ProntoVariant::Standard;
-            } else if (!text.empty()) {
-                report(record.line, "variant '" + std::string(text) +
-                                        "'; expected standard, ng or nothing; row skipped");
-                bad = true;
-                continue;
-            }
-        }
-        bool repetition = settings.repetition;
-        if (columns->repeat() >= 0) {
-            std::string_view text = TrimBlanks(fields[columns->repeat()]);
-            if (text == "0" || text == "1") {
-                repetition = text == "1";
-            } else if (!text.empty()) {
-                report(record.line,
-                       "repeat '" + std::string(text) + "'; expected 0, 1 or nothing; row skipped");
-                bad = true;
-                continue;
-            }
         }
         // Address and value go in as typed, as the dialog takes them.
-        ComposedTelegram composed = ComposeTelegram(
-            fields[columns->groupAddress()], fields[columns->value()], *typeCode, settings.gaDual);
+        const std::string& address = fields[(*columns)[RowColumn::GroupAddress]];
+        const std::string& value = fields[(*columns)[RowColumn::Value]];
+        ComposedTelegram composed =
+            ComposeTelegram(address, value, telegram->type, settings.gaDual);
         std::string code;
         if (format == IrFormat::Pronto) {
-            code = BuildProntoCode(composed.telegram, variant, repetition, settings.header);
+            code = BuildProntoCode(composed.telegram, telegram->variant, telegram->repetition,
+                                   settings.header);
+        }
+        if (std::string overflow = GroupAddressOverflow(address); !overflow.empty()) {
+            report(record.line,
+                   AddressOverflowText(address, overflow, composed.telegram.groupAddress,
+                                       settings.gaDual));
         }
         if (composed.telegram.bits == 0) {
-            report(record.line, "type " + std::string(typeText) + " has no value bits; no code");
+            report(record.line,
+                   "type " + std::string(telegram->typeText) + " has no value bits; no code");
         }
         if (format != IrFormat::Pronto && composed.telegram.bits != 0) {
             ProntoParse parsed;
-            parsed.code =
-                ProntoWordsOf(composed.telegram, variant, repetition, header.code.frequency);
+            parsed.code = ProntoWordsOf(composed.telegram, telegram->variant, telegram->repetition,
+                                        header.code.frequency);
             std::string name;
             if (document) {
-                std::string given = columns->name() >= 0
-                                        ? ValidCodeName(TrimBlanks(fields[columns->name()]))
-                                        : std::string();
-                if (columns->name() >= 0 && !TrimBlanks(fields[columns->name()]).empty()) {
-                    name = given;
-                    if (names.contains(name)) name += "_l" + std::to_string(record.line);
-                    for (int n = 2; names.contains(name); ++n)
-                        name = given + "_" + std::to_string(n);
-                    names.insert(name);
-                } else {
-                    name = MadeCodeName(fields[columns->groupAddress()], typeText,
-                                        fields[columns->value()], record.line);
-                }
+                const std::string_view given = columns->Has(RowColumn::Name)
+                                                   ? TrimBlanks(fields[(*columns)[RowColumn::Name]])
+                                                   : std::string_view();
+                name = given.empty() ? MadeCodeName(address, telegram->typeText, value, record.line)
+                                     : names.Given(ValidCodeName(given), record.line);
             }
             ExportResult made = document ? DocumentEntry(format, parsed.code, options.times, name)
                                          : ExportCode(format, parsed.code, options.times, name);
@@ -237,12 +230,26 @@ int RunBatchRows(std::istream& in, const BatchOptions& options, const BatchWrite
         }
         if (!out.Pass()) break;
     }
+    if (reader.Failed()) {
+        // Never an early end: what was written stays, and the run fails.
+        Message(errors) << prefix << "cannot read " << options.inputName
+                        << ": the read failed in line " << reader.Line()
+                        << "; no row from there on is made";
+        bad = true;
+    }
     if (document) out.Buffer() += DocumentTail(format);
     if (!out.Flush()) {
-        errors << prefix << "cannot write the output\n";
+        Message(errors) << prefix << "cannot write the output";
         return 1;
     }
     return bad ? 1 : 0;
+}
+
+std::string AddressOverflowText(std::string_view typed, std::string_view overflow,
+                                std::uint16_t word, int gaDual) {
+    return "warning: group address '" + std::string(TrimBlanks(typed)) +
+           "': " + std::string(overflow) + "; the code sends " + FormatGroupAddress(word, gaDual) +
+           " instead";
 }
 
 std::optional<std::uint32_t> ParseTypeCode(std::string_view text) {

@@ -1,106 +1,186 @@
 #include "batch/csv.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
 namespace lumitel {
+
+namespace {
+
+constexpr std::size_t BlockBytes = std::size_t{1} << 16;
+
+}  // namespace
 
 CsvReader::CsvReader(std::istream& in) : m_in(&in) {}
 
 CsvReader::CsvReader(std::string_view text)
     : m_own(std::make_unique<std::istringstream>(std::string(text))), m_in(m_own.get()) {}
 
+bool CsvReader::Fill() {
+    if (m_end) return false;
+    // What is read and not kept goes, a block at a time.
+    const std::size_t drop =
+        static_cast<std::size_t>(std::min<std::uint64_t>(Offset(), m_keep) - m_base);
+    if (drop >= BlockBytes || drop == m_buffer.size()) {
+        m_buffer.erase(0, drop);
+        m_base += drop;
+        m_at -= drop;
+    }
+    try {
+        // Whatever the source has at hand, so that a pipe is read as it comes.
+        std::streambuf* source = m_in->rdbuf();
+        using Traits = std::streambuf::traits_type;
+        if (source == nullptr || Traits::eq_int_type(source->sgetc(), Traits::eof())) {
+            m_end = true;
+            return false;
+        }
+        const std::streamsize want = std::clamp<std::streamsize>(
+            source->in_avail(), 1, static_cast<std::streamsize>(BlockBytes));
+        const std::size_t old = m_buffer.size();
+        m_buffer.resize(old + static_cast<std::size_t>(want));
+        const std::streamsize got = source->sgetn(m_buffer.data() + old, want);
+        m_buffer.resize(old + static_cast<std::size_t>(std::max<std::streamsize>(got, 0)));
+        if (got <= 0) {
+            m_end = true;
+            return false;
+        }
+    } catch (...) {
+        // A read that fails (the device, no memory) is no end of the input.
+        m_failed = true;
+        m_end = true;
+        return false;
+    }
+    return true;
+}
+
 bool CsvReader::Has() {
-    if (m_at < m_buffer.size()) return true;
-    std::string line;
-    if (!std::getline(*m_in, line)) return false;
-    m_buffer += line;
-    if (!m_in->eof()) m_buffer += '\n';
     if (!m_started) {
         m_started = true;
+        while (m_buffer.size() < 3 && Fill()) {
+        }
         if (m_buffer.starts_with("\xEF\xBB\xBF")) m_at = 3;  // spreadsheets write a BOM
     }
-    return m_at < m_buffer.size() || Has();
+    while (m_at >= m_buffer.size()) {
+        if (!Fill()) return false;
+    }
+    return true;
 }
 
 void CsvReader::EndOfLine() {
-    if (m_buffer[m_at++] == '\r' && Has() && m_buffer[m_at] == '\n') ++m_at;
+    if (m_buffer[m_at++] == '\r' && Has() && At() == '\n') ++m_at;
     ++m_line;
 }
 
 void CsvReader::SkipLine() {
-    while (Has() && m_buffer[m_at] != '\n' && m_buffer[m_at] != '\r') ++m_at;
-    if (Has()) EndOfLine();
+    while (Has()) {
+        const char* begin = m_buffer.data() + m_at;
+        const char* end = m_buffer.data() + m_buffer.size();
+        const char* p = std::find_if(begin, end, [](char c) { return c == '\n' || c == '\r'; });
+        m_at += static_cast<std::size_t>(p - begin);
+        if (p != end) {
+            EndOfLine();
+            return;
+        }
+    }
+}
+
+bool CsvReader::Refuse(CsvRecord& record, std::string why) {
+    record.error = std::move(why);
+    SkipLine();
+    return !m_failed;
 }
 
 bool CsvReader::Next(CsvRecord& record) {
     record.fields.clear();
     record.error.clear();
-    if (m_at > (1u << 16)) {
-        m_buffer.erase(0, m_at);
-        m_at = 0;
-    }
     if (!Has()) return false;
     record.line = m_line;
+    std::size_t recordBytes = 0;
     for (;;) {
+        if (record.fields.size() == MaxRecordFields) {
+            return Refuse(record, "more than " + std::to_string(MaxRecordFields) + " fields");
+        }
         std::string& field = record.fields.emplace_back();
-        if (Has() && m_buffer[m_at] == '"') {
-            const std::size_t quoteAt = m_at, quoteLine = m_line;
+        if (Has() && At() == '"') {
+            const std::uint64_t quoteAt = Offset();
+            const std::size_t quoteLine = m_line;
+            m_keep = quoteAt;  // an open quote is read again from here
             std::size_t breaks = 0;
             ++m_at;
             for (;;) {
-                bool more = Has();
-                if (!more || breaks > MaxQuotedLineBreaks) {
-                    record.error =
-                        "a quoted field opened in line " + std::to_string(quoteLine) +
-                        " is not closed " +
-                        (more ? "within " + std::to_string(MaxQuotedLineBreaks) + " line breaks"
-                              : std::string("by the end of the input")) +
-                        "; read on from line " + std::to_string(quoteLine + 1);
-                    m_at = quoteAt;
+                const bool more = Has();
+                if (!more && m_failed) return false;
+                // Raw bytes too: doubled quotes count twice there.
+                const bool tooLong =
+                    field.size() > MaxFieldBytes || Offset() - quoteAt > 2 * MaxFieldBytes + 2;
+                if (!more || breaks > MaxQuotedLineBreaks || tooLong) {
+                    std::string why = "a quoted field opened in line " + std::to_string(quoteLine);
+                    if (tooLong) {
+                        why += " holds more than " + std::to_string(MaxFieldBytes) + " bytes";
+                    } else {
+                        why +=
+                            " is not closed " +
+                            (more ? "within " + std::to_string(MaxQuotedLineBreaks) + " line breaks"
+                                  : std::string("by the end of the input"));
+                    }
+                    why += "; read on from line " + std::to_string(quoteLine + 1);
+                    m_at = static_cast<std::size_t>(quoteAt - m_base);
                     m_line = quoteLine;
-                    SkipLine();
-                    return true;
+                    m_keep = UINT64_MAX;
+                    return Refuse(record, std::move(why));
                 }
-                char c = m_buffer[m_at++];
+                const char c = At();
+                ++m_at;
                 if (c == '"') {
-                    if (Has() && m_buffer[m_at] == '"') {
+                    if (Has() && At() == '"') {
                         field += '"';
                         ++m_at;
                         continue;
                     }
                     break;
                 }
-                if (c == '\n' || (c == '\r' && (!Has() || m_buffer[m_at] != '\n'))) {
+                if (c == '\n' || (c == '\r' && (!Has() || At() != '\n'))) {
                     ++m_line;
                     ++breaks;
                 }
                 field += c;
             }
-            if (Has() && m_buffer[m_at] != ',' && m_buffer[m_at] != '\r' &&
-                m_buffer[m_at] != '\n') {
-                record.error = "text after the closing quote of a field";
-                SkipLine();
-                return true;
+            m_keep = UINT64_MAX;
+            if (Has() && At() != ',' && At() != '\r' && At() != '\n') {
+                return Refuse(record, "text after the closing quote of a field");
             }
         } else {
-            // The buffer holds whole lines, and such a field ends on its own.
-            const char* begin = m_buffer.data() + m_at;
-            const char* end = m_buffer.data() + m_buffer.size();
-            const char* p = begin;
-            while (p != end && *p != ',' && *p != '\r' && *p != '\n' && *p != '"') ++p;
-            m_at += static_cast<std::size_t>(p - begin);
-            if (p != end && *p == '"') {
-                record.error = "a quote inside a field that does not begin with one";
-                SkipLine();
-                return true;
+            // Whole blocks at a time: a field ends at a separator, a line end or a quote.
+            while (Has()) {
+                const char* begin = m_buffer.data() + m_at;
+                const char* end = m_buffer.data() + m_buffer.size();
+                const char* p = std::find_if(begin, end, [](char c) {
+                    return c == ',' || c == '\r' || c == '\n' || c == '"';
+                });
+                field.append(begin, p);
+                m_at += static_cast<std::size_t>(p - begin);
+                if (field.size() > MaxFieldBytes) {
+                    return Refuse(record, "field " + std::to_string(record.fields.size()) +
+                                              " holds more than " + std::to_string(MaxFieldBytes) +
+                                              " bytes");
+                }
+                if (p != end) break;
             }
-            field.assign(begin, p);
+            if (m_failed) return false;
+            if (Has() && At() == '"') {
+                return Refuse(record, "a quote inside a field that does not begin with one");
+            }
         }
-        if (!Has()) return true;
-        if (m_buffer[m_at] != ',') {
+        recordBytes += field.size();
+        if (recordBytes > MaxRecordBytes) {
+            return Refuse(record,
+                          "the row holds more than " + std::to_string(MaxRecordBytes) + " bytes");
+        }
+        if (!Has()) return !m_failed;
+        if (At() != ',') {
             EndOfLine();
-            return true;
+            return !m_failed;
         }
         ++m_at;
     }

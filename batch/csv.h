@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <sstream>
@@ -22,30 +23,52 @@ struct CsvRecord {
 // spans lines; a quote left open must not swallow the rest of the file.
 inline constexpr std::size_t MaxQuotedLineBreaks = 16;
 
+// No field of a telegram row is long, and no row is wide: past these a
+// record is malformed, so that one huge field costs no memory and spoils
+// no other row.
+inline constexpr std::size_t MaxFieldBytes = std::size_t{1} << 16;
+inline constexpr std::size_t MaxRecordFields = 1024;
+inline constexpr std::size_t MaxRecordBytes = std::size_t{1} << 20;
+
 // Records end at CR LF, LF or CR outside quotes. A malformed record is
 // reported and skipped to the end of its line, so one bad row spoils no
 // other; a quote that stays open is reported where it opened, and reading
-// goes on from the next line. The input is read a line at a time, so
-// memory stays flat whatever its size.
+// goes on from the next line. The input is read in blocks, whatever its
+// line ends, so memory stays flat whatever its size.
 class CsvReader {
 public:
     explicit CsvReader(std::istream& in);
     explicit CsvReader(std::string_view text);
 
-    // False once the input is used up.
+    // False once the input is used up, or when a read of it failed.
     bool Next(CsvRecord& record);
 
+    // True when reading stopped because the input could not be read (a
+    // failed read, no memory), not at its end.
+    bool Failed() const { return m_failed; }
+
+    // The line the next record begins on.
+    std::size_t Line() const { return m_line; }
+
 private:
-    bool Has();  // a character at m_at, reading another line when needed
+    bool Has();  // a byte at m_at, reading another block when needed
+    bool Fill();
+    char At() const { return m_buffer[m_at]; }
+    std::uint64_t Offset() const { return m_base + m_at; }
     void SkipLine();
     void EndOfLine();
+    bool Refuse(CsvRecord& record, std::string why);
 
     std::unique_ptr<std::istringstream> m_own;
     std::istream* m_in;
     std::string m_buffer;
     std::size_t m_at = 0;
+    std::uint64_t m_base = 0;           // the input's offset of m_buffer[0]
+    std::uint64_t m_keep = UINT64_MAX;  // bytes from here on stay, to be read again
     std::size_t m_line = 1;
     bool m_started = false;
+    bool m_end = false;
+    bool m_failed = false;
 };
 
 // Appends a field, quoted only when it holds a comma, a quote, CR or LF.

@@ -67,6 +67,13 @@ constexpr bool LayoutsMatchTheirBits() {
 }
 static_assert(LayoutsMatchTheirBits());
 
+constexpr bool LargestIsTheLargest() {
+    std::uint32_t largest = 0;
+    for (const Layout& layout : Layouts) largest = std::max(largest, layout.memoryBytes);
+    return largest == LargestPublishedMemory;
+}
+static_assert(LargestIsTheLargest());
+
 constexpr std::string_view HeaderMagic{"\x40\xA5\x5A\x40\x5F\x43\x43\x46", 8};
 constexpr std::string_view LzoMagic{"MLZO"};
 constexpr std::string_view CcfMagic{"CCF\0", 4};

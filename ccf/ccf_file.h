@@ -30,6 +30,10 @@ const Layout* FindLayout(std::uint32_t capability);
 // whose own memory nobody publishes.
 inline constexpr std::uint32_t SmallestPublishedMemory = 380 * 1024;
 
+// The most memory of any classic model (the TSU6000's): no file past it
+// fits a remote, so none is read.
+inline constexpr std::uint32_t LargestPublishedMemory = 5952 * 1024;
+
 enum class DeviceKind { Home, Device, MacroGroup };
 std::string_view DeviceKindName(DeviceKind kind);  // "HOME", "device", "macro group"
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "batch/message.h"
 #include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/console.h"
@@ -32,27 +33,24 @@ int RunBatch(const BatchArguments& args) {
     std::string error;
     std::optional<CodeSettings> settings = ResolveCodeSettings(args.options, error);
     if (!settings) {
-        std::cerr << "lumitel-cli batch: " << error << '\n';
+        Message(std::cerr) << "lumitel-cli batch: " << error;
         return 2;
     }
     BatchOptions options;
     options.settings = *settings;
     if (!ResolveFormat(args.format, options.format, options.times, error)) {
-        std::cerr << "lumitel-cli batch: " << error << '\n';
+        Message(std::cerr) << "lumitel-cli batch: " << error;
         return 2;
     }
     InputFile file(args.file);
     if (!file.IsOpen()) {
-        std::cerr << "lumitel-cli batch: cannot read '" << args.file << "'\n";
+        Message(std::cerr) << "lumitel-cli batch: "
+                           << InputProblemText(args.file, InputStatus::CannotRead, 0);
         return 2;
     }
+    options.inputName = InputName(args.file);
     std::istream in(&file);
-    int code = RunBatchRowsToStdout(in, options);
-    if (file.Failed()) {
-        std::cerr << "lumitel-cli batch: cannot read '" << args.file << "'\n";
-        return 2;
-    }
-    return code;
+    return RunBatchRowsToStdout(in, options);
 }
 
 }  // namespace

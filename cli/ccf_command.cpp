@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "batch/csv.h"
+#include "batch/message.h"
+#include "batch/telegram_rows.h"
 #include "ccf/ccf_file.h"
 #include "ccf/ccf_patch.h"
 #include "cli/commands.h"
@@ -17,6 +19,7 @@
 #include "pronto/code_assembly.h"
 #include "pronto/code_reading.h"
 #include "telegram/composition.h"
+#include "telegram/group_address.h"
 
 namespace lumitel::cli {
 
@@ -37,13 +40,20 @@ std::string WordsText(const std::vector<std::uint16_t>& words) {
 // Reads and checks a file; the error names the file.
 std::optional<CcfFile> LoadCcf(const std::string& path, std::string& bytes, std::string& error,
                                int& exitCode) {
-    std::optional<std::string> read = ReadInput(path);
-    if (!read) {
-        error = "cannot read '" + path + "'";
+    // Nothing larger fits any remote: refused before it is read whole.
+    InputBytes read = ReadInput(path, ccf::LargestPublishedMemory);
+    if (read.status == InputStatus::TooLarge) {
+        error = InputProblemText(path, read.status, ccf::LargestPublishedMemory) +
+                " (no Pronto's memory holds more)";
+        exitCode = 1;
+        return std::nullopt;
+    }
+    if (read.status != InputStatus::Read) {
+        error = InputProblemText(path, read.status, 0);
         exitCode = 2;
         return std::nullopt;
     }
-    bytes = std::move(*read);
+    bytes = std::move(read.bytes);
     ccf::ReadResult result = ccf::ReadCcf(bytes);
     if (!result.file) {
         error = path + ": " + result.error;
@@ -139,7 +149,7 @@ int RunList(const ListArguments& args) {
     int exitCode = 0;
     std::optional<CcfFile> file = LoadCcf(args.file, bytes, error, exitCode);
     if (!file) {
-        std::cerr << "lumitel-cli ccf list: " << error << '\n';
+        Message(std::cerr) << "lumitel-cli ccf list: " << error;
         return exitCode;
     }
     std::string out;
@@ -182,21 +192,22 @@ std::optional<std::vector<std::uint16_t>> CodeWords(const std::string& code, std
     return words;
 }
 
-std::optional<std::string> TelegramCode(const std::string& groupAddress, const std::string& type,
+// The code of a telegram; `warning` says which address it sends when the
+// typed one is beyond its fields.
+std::optional<std::string> TelegramCode(const std::string& groupAddress, const RowTelegram& row,
                                         const std::string& value, const CodeSettings& settings,
-                                        ProntoVariant variant, bool repetition,
-                                        std::string& error) {
-    std::optional<std::uint32_t> typeCode = ParseTypeCode(type);
-    if (!typeCode) {
-        error = "type '" + type + "' is not a hexadecimal type code of at most 32 bits";
-        return std::nullopt;
+                                        std::string& error, std::string& warning) {
+    ComposedTelegram composed = ComposeTelegram(groupAddress, value, row.type, settings.gaDual);
+    warning.clear();
+    if (std::string overflow = GroupAddressOverflow(groupAddress); !overflow.empty()) {
+        warning = AddressOverflowText(groupAddress, overflow, composed.telegram.groupAddress,
+                                      settings.gaDual);
     }
-    ComposedTelegram composed = ComposeTelegram(groupAddress, value, *typeCode, settings.gaDual);
     if (composed.telegram.bits == 0) {
-        error = "type " + type + " has no value bits; no code";
+        error = "type " + std::string(row.typeText) + " has no value bits; no code";
         return std::nullopt;
     }
-    return BuildProntoCode(composed.telegram, variant, repetition, settings.header);
+    return BuildProntoCode(composed.telegram, row.variant, row.repetition, settings.header);
 }
 
 // The one button a path names.
@@ -238,14 +249,15 @@ std::string ChangeText(const CcfFile& file, const ccf::Change& change) {
 // The file is checked as it lies on the disk, and that needs a file.
 std::optional<int> RefusedOutput(const std::string& command, const std::string& path) {
     if (path == "-") {
-        std::cerr << command
-                  << ": OUT is '-', but a CCF file is binary and is checked after writing, so it "
-                     "is never written to standard output (write ./- for a file named -)\n";
+        Message(std::cerr)
+            << command
+            << ": OUT is '-', but a CCF file is binary and is checked after writing, so it "
+               "is never written to standard output (write ./- for a file named -)";
         return 2;
     }
     if (PathExists(path)) {
-        std::cerr << command << ": '" << path
-                  << "' exists already; the output is always a new file\n";
+        Message(std::cerr) << command << ": '" << path
+                           << "' exists already; the output is always a new file";
         return 2;
     }
     return std::nullopt;
@@ -257,27 +269,28 @@ std::optional<int> RefusedOutput(const std::string& command, const std::string& 
 int WriteChecked(const std::string& command, const std::string& path, const std::string& after) {
     OutputOutcome out =
         WriteOutputFile(path, after, Existing::Keep, [&](const std::string& temporary) {
-            std::optional<std::string> back = ReadInput(temporary);
-            if (!back) return std::string("it cannot be read");
-            return *back == after ? std::string() : std::string("other bytes");
+            InputBytes back = ReadInput(temporary, after.size());
+            if (back.status != InputStatus::Read) return std::string("it cannot be read");
+            return back.bytes == after ? std::string() : std::string("other bytes");
         });
     switch (out.result) {
         case OutputResult::Written:
             return 0;
         case OutputResult::Exists:
-            std::cerr << command << ": '" << path
-                      << "' exists already (it appeared while this ran); the output is always a "
-                         "new file, nothing written\n";
+            Message(std::cerr)
+                << command << ": '" << path
+                << "' exists already (it appeared while this ran); the output is always a "
+                   "new file, nothing written";
             return 2;
         case OutputResult::CheckFailed:
-            std::cerr << command << ": '" << path << "' did not read back as written (" << out.why
-                      << "); nothing written\n";
+            Message(std::cerr) << command << ": '" << path << "' did not read back as written ("
+                               << out.why << "); nothing written";
             return 1;
         case OutputResult::Failed:
             break;
     }
-    std::cerr << command << ": cannot write '" << path << "' (" << out.why
-              << "); nothing written\n";
+    Message(std::cerr) << command << ": cannot write '" << path << "' (" << out.why
+                       << "); nothing written";
     return 1;
 }
 
@@ -286,9 +299,10 @@ int WriteChecked(const std::string& command, const std::string& path, const std:
 int Report(const std::string& command, const std::string& path, const std::string& report) {
     std::cout << report;
     if (FlushStdout()) return 0;
-    std::cerr << command << ": '" << path
-              << "' is written and checked, but the report could not be written to standard "
-                 "output\n";
+    Message(std::cerr)
+        << command << ": '" << path
+        << "' is written and checked, but the report could not be written to standard "
+           "output";
     return 1;
 }
 
@@ -304,7 +318,7 @@ struct SetArguments {
 int RunSet(const SetArguments& args) {
     const std::string command = "lumitel-cli ccf set";
     auto fail = [&](int code, const std::string& what) {
-        std::cerr << command << ": " << what << '\n';
+        Message(std::cerr) << command << ": " << what;
         return code;
     };
     if (args.code.has_value() == (args.telegram.size() == 3) ||
@@ -318,10 +332,20 @@ int RunSet(const SetArguments& args) {
     if (args.code) {
         code = *args.code;
     } else {
-        std::optional<std::string> made =
-            TelegramCode(args.telegram[0], args.telegram[1], args.telegram[2], *settings,
-                         settings->variant, settings->repetition, error);
+        // The telegram as a row of its own, read by the same rules.
+        const std::vector<std::string> fields{args.telegram[1]};
+        RowHeader typeOnly;
+        typeOnly.at[static_cast<std::size_t>(RowColumn::Type)] = 0;
+        std::optional<RowTelegram> row =
+            ReadRowTelegram(fields, typeOnly, settings->variant, settings->repetition, error);
+        std::optional<std::string> made;
+        std::string warning;
+        if (row) {
+            made =
+                TelegramCode(args.telegram[0], *row, args.telegram[2], *settings, error, warning);
+        }
         if (!made) return fail(1, error);
+        if (!warning.empty()) Message(std::cerr) << command << ": " << warning;
         code = *made;
     }
     std::optional<std::vector<std::uint16_t>> words = CodeWords(code, error);
@@ -361,7 +385,7 @@ int RunBatch(const BatchArguments& args) {
     std::string error;
     std::optional<CodeSettings> settings = ResolveCodeSettings(args.options, error);
     if (!settings) {
-        std::cerr << command << ": " << error << '\n';
+        Message(std::cerr) << command << ": " << error;
         return 2;
     }
     if (std::optional<int> refused = RefusedOutput(command, args.out)) return *refused;
@@ -369,39 +393,44 @@ int RunBatch(const BatchArguments& args) {
     int exitCode = 0;
     std::optional<CcfFile> file = LoadCcf(args.in, original, error, exitCode);
     if (!file) {
-        std::cerr << command << ": " << error << '\n';
+        Message(std::cerr) << command << ": " << error;
         return exitCode;
     }
     const ccf::PatchIndex index(original, *file);
-    std::optional<std::string> input = ReadInput(args.csv);
-    if (!input) {
-        std::cerr << command << ": cannot read '" << args.csv << "'\n";
+    InputFile csv(args.csv);
+    if (!csv.IsOpen()) {
+        Message(std::cerr) << command << ": "
+                           << InputProblemText(args.csv, InputStatus::CannotRead, 0);
         return 2;
     }
-    CsvReader reader(*input);
+    std::istream in(&csv);
+    RowReader reader(in);
     CsvRecord record;
-    if (!reader.Next(record) || !record.error.empty()) {
-        std::cerr << command
-                  << ": line 1: expected a header row with button and code, or "
-                     "button and group_address,type,value\n";
+    std::optional<RowHeader> header;
+    if (reader.Header(record) && record.error.empty()) header = ReadRowHeader(record.fields, error);
+    if (reader.Failed()) {
+        Message(std::cerr) << command << ": "
+                           << InputProblemText(args.csv, InputStatus::CannotRead, 0);
+        return 2;
+    }
+    if (!header && !error.empty()) {
+        Message(std::cerr) << command << ": line " << record.line << ": " << error;
         return 1;
     }
-    std::map<std::string, int> column;
-    for (std::size_t i = 0; i < record.fields.size(); ++i) {
-        column.emplace(std::string(TrimBlanks(record.fields[i])), static_cast<int>(i));
-    }
-    auto at = [&](const char* name) { return column.contains(name) ? column[name] : -1; };
-    const int buttonColumn = at("button"), codeColumn = at("code"), gaColumn = at("group_address"),
-              typeColumn = at("type"), valueColumn = at("value"), variantColumn = at("variant"),
-              repeatColumn = at("repeat");
-    if (buttonColumn < 0 ||
-        (codeColumn < 0 && (gaColumn < 0 || typeColumn < 0 || valueColumn < 0))) {
-        std::cerr << command << ": line " << record.line
-                  << ": the header needs a column button and either code or "
-                     "group_address,type,value\n";
+    if (!header) {
+        Message(std::cerr) << command
+                           << ": line 1: expected a header row with button and code, or "
+                              "button and group_address,type,value";
         return 1;
     }
-    const std::size_t width = record.fields.size();
+    const bool telegrams = header->Has(RowColumn::GroupAddress) && header->Has(RowColumn::Type) &&
+                           header->Has(RowColumn::Value);
+    if (!header->Has(RowColumn::Button) || (!header->Has(RowColumn::Code) && !telegrams)) {
+        Message(std::cerr) << command << ": line " << record.line
+                           << ": the header needs a column button and either code or "
+                              "group_address,type,value";
+        return 1;
+    }
 
     std::vector<ccf::Change> changes;
     std::map<std::size_t, std::size_t> buttonLine;    // named button -> its row's line
@@ -417,41 +446,26 @@ int RunBatch(const BatchArguments& args) {
             continue;
         }
         const std::vector<std::string>& fields = record.fields;
-        if (fields.size() == 1 && fields[0].empty()) continue;
-        if (fields.size() != width) {
-            report(record.line, std::to_string(fields.size()) + " fields, expected " +
-                                    std::to_string(width) + " as in the header");
-            continue;
-        }
         std::string code;
-        if (codeColumn >= 0) {
-            code = fields[codeColumn];
+        if (header->Has(RowColumn::Code)) {
+            code = fields[(*header)[RowColumn::Code]];
         } else {
-            ProntoVariant variant = settings->variant;
-            bool repetition = settings->repetition;
-            std::string_view v = variantColumn >= 0 ? TrimBlanks(fields[variantColumn]) : "";
-            std::string_view r = repeatColumn >= 0 ? TrimBlanks(fields[repeatColumn]) : "";
-            if (v == "ng" || v == "NG")
-                variant = ProntoVariant::Ng;
-            else if (v == "standard")
-                variant = ProntoVariant::Standard;
-            else if (!v.empty()) {
-                report(record.line,
-                       "variant '" + std::string(v) + "'; expected standard, ng or nothing");
+            std::optional<RowTelegram> row =
+                ReadRowTelegram(fields, *header, settings->variant, settings->repetition, error);
+            if (!row) {
+                report(record.line, error);
                 continue;
             }
-            if (r == "0" || r == "1")
-                repetition = r == "1";
-            else if (!r.empty()) {
-                report(record.line, "repeat '" + std::string(r) + "'; expected 0, 1 or nothing");
-                continue;
-            }
+            std::string warning;
             std::optional<std::string> made =
-                TelegramCode(fields[gaColumn], std::string(TrimBlanks(fields[typeColumn])),
-                             fields[valueColumn], *settings, variant, repetition, error);
+                TelegramCode(fields[(*header)[RowColumn::GroupAddress]], *row,
+                             fields[(*header)[RowColumn::Value]], *settings, error, warning);
             if (!made) {
                 report(record.line, error);
                 continue;
+            }
+            if (!warning.empty()) {
+                Message(std::cerr) << command << ": line " << record.line << ": " << warning;
             }
             code = *made;
         }
@@ -460,7 +474,7 @@ int RunBatch(const BatchArguments& args) {
             report(record.line, error);
             continue;
         }
-        const std::string buttonText(TrimBlanks(fields[buttonColumn]));
+        const std::string buttonText(TrimBlanks(fields[(*header)[RowColumn::Button]]));
         std::optional<std::size_t> button = OneButton(index, buttonText, error);
         if (!button) {
             report(record.line, error);
@@ -491,24 +505,28 @@ int RunBatch(const BatchArguments& args) {
         // than after every row.
         if (std::string problem = ccf::MemoryProblem(*file, ccf::LengthWith(*file, added));
             !problem.empty()) {
-            for (const std::string& line : bad) std::cerr << command << ": " << line << '\n';
-            std::cerr << command << ": line " << record.line << ": with this row " << problem
-                      << "; nothing written\n";
+            for (const std::string& line : bad) Message(std::cerr) << command << ": " << line;
+            Message(std::cerr) << command << ": line " << record.line << ": with this row "
+                               << problem << "; nothing written";
             return 1;
         }
     }
+    if (reader.Failed()) {
+        report(reader.Line(),
+               InputProblemText(args.csv, InputStatus::CannotRead, 0) + ": the read failed here");
+    }
     if (!bad.empty()) {
-        for (const std::string& line : bad) std::cerr << command << ": " << line << '\n';
-        std::cerr << command << ": " << bad.size() << " bad row(s); nothing written\n";
+        for (const std::string& line : bad) Message(std::cerr) << command << ": " << line;
+        Message(std::cerr) << command << ": " << bad.size() << " bad row(s); nothing written";
         return 1;
     }
     if (changes.empty()) {
-        std::cerr << command << ": the CSV has no rows; nothing written\n";
+        Message(std::cerr) << command << ": the CSV has no rows; nothing written";
         return 1;
     }
     ccf::Patched patched = ccf::ApplyChanges(original, *file, changes);
     if (!patched.error.empty()) {
-        std::cerr << command << ": " << patched.error << "; nothing written\n";
+        Message(std::cerr) << command << ": " << patched.error << "; nothing written";
         return 1;
     }
     int written = WriteChecked(command, args.out, patched.bytes);

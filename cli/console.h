@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <streambuf>
@@ -9,7 +10,8 @@
 namespace lumitel::cli {
 
 // Opens a file named in UTF-8 (on Windows through the wide call, so any
-// letters and long paths work); null when it cannot be opened.
+// letters and long paths work); null when it cannot be opened, and for
+// reading a folder, which some systems open as a file that fails its reads.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
 #ifdef _WIN32
@@ -38,8 +40,30 @@ private:
     char m_buffer[1 << 16];
 };
 
-// All bytes of a file, or of standard input for "-", as they stand.
-std::optional<std::string> ReadInput(const std::string& path);
+// No text input of the tool (a group address export, codes to decode, a
+// settings file) comes near this; past it an input is refused unread.
+inline constexpr std::uint64_t MaxTextInputBytes = std::uint64_t{256} << 20;
+
+enum class InputStatus { Read, CannotRead, TooLarge };
+
+struct InputBytes {
+    InputStatus status = InputStatus::CannotRead;
+    std::string bytes;
+};
+
+// All bytes of a file, or of standard input for "-", as they stand, when
+// there are at most `limit`: the size of a file is checked before it is
+// read, and a pipe or device is read no further than the limit.
+InputBytes ReadInput(const std::string& path, std::uint64_t limit);
+
+// "'x'", or "standard input" for "-", for a message.
+std::string InputName(const std::string& path);
+
+// "cannot read 'x'" or "'x' is larger than 256 MiB", for a message.
+std::string InputProblemText(const std::string& path, InputStatus status, std::uint64_t limit);
+
+// 6094848 as "5952 KiB", 268435456 as "256 MiB".
+std::string ByteSizeText(std::uint64_t bytes);
 
 // Bytes to standard output as they stand: on Windows without the text
 // mode's LF to CR LF, so CSV keeps its own CR LF.

@@ -1,3 +1,4 @@
+#include "batch/message.h"
 #include "cli/commands.h"
 
 #include <iostream>
@@ -175,7 +176,7 @@ Json JsonOf(const Input& input, const TelegramReading& reading, int gaDual) {
     return json;
 }
 
-std::vector<Input> InputsFrom(const DecodeArguments& args, bool& readError) {
+std::vector<Input> InputsFrom(const DecodeArguments& args, InputStatus& status) {
     std::vector<Input> inputs;
     if (!args.codes.empty()) {
         for (std::size_t i = 0; i < args.codes.size(); ++i) {
@@ -184,11 +185,10 @@ std::vector<Input> InputsFrom(const DecodeArguments& args, bool& readError) {
         }
         return inputs;
     }
-    std::optional<std::string> all = ReadInput("-");
-    if (!all) {
-        readError = true;
-        return inputs;
-    }
+    InputBytes read = ReadInput("-", MaxTextInputBytes);
+    status = read.status;
+    if (status != InputStatus::Read) return inputs;
+    const std::string* all = &read.bytes;
     std::optional<IrFormat> forced = IrFormatOfName(args.format);
     IrFormat seen = forced ? *forced : DetectIrFormat(*all);
     if (IsDocumentFormat(seen)) {
@@ -225,7 +225,7 @@ int DecodeOther(const Input& input, IrFormat format, const DecodeArguments& args
     std::string name(IrFormatName(format));
     FormatReading read = ReadIrFormat(format, input.text);
     if (!read.error.empty()) {
-        std::cerr << "lumitel-cli decode: " << where << name << ": " << read.error << '\n';
+        Message(std::cerr) << "lumitel-cli decode: " << where << name << ": " << read.error;
         if (args.json) {
             Json json;
             json["code"] = input.text;
@@ -246,7 +246,7 @@ int DecodeOther(const Input& input, IrFormat format, const DecodeArguments& args
         std::string label = name + (code.name.empty() ? "" : " code " + code.name);
         if (!signal.error.empty()) {
             exitCode = 1;
-            std::cerr << "lumitel-cli decode: " << where << label << ": " << signal.error << '\n';
+            Message(std::cerr) << "lumitel-cli decode: " << where << label << ": " << signal.error;
         }
         if (args.json) {
             Json json = JsonOf({input.text, input.where}, signal.reading, gaDual);
@@ -284,16 +284,18 @@ int DecodeOther(const Input& input, IrFormat format, const DecodeArguments& args
 int RunDecode(const DecodeArguments& args) {
     std::optional<IrFormat> forced = IrFormatOfName(args.format);
     if (!forced && args.format != "auto") {
-        std::cerr << "lumitel-cli decode: --format '" << args.format
-                  << "': expected auto, pronto, raw, lirc, globalcache, broadlink, flipper or "
-                     "esphome\n";
+        Message(std::cerr)
+            << "lumitel-cli decode: --format '" << args.format
+            << "': expected auto, pronto, raw, lirc, globalcache, broadlink, flipper or "
+               "esphome";
         return 2;
     }
-    bool readError = false;
-    std::vector<Input> inputs = InputsFrom(args, readError);
-    if (readError) {
-        std::cerr << "lumitel-cli decode: cannot read standard input\n";
-        return 2;
+    InputStatus status = InputStatus::Read;
+    std::vector<Input> inputs = InputsFrom(args, status);
+    if (status != InputStatus::Read) {
+        Message(std::cerr) << "lumitel-cli decode: "
+                           << InputProblemText("-", status, MaxTextInputBytes);
+        return status == InputStatus::TooLarge ? 1 : 2;
     }
     int gaDual = args.twoLevel ? 1 : 0;
     int exitCode = 0;
@@ -316,8 +318,9 @@ int RunDecode(const DecodeArguments& args) {
         TelegramReading reading = DecodeTelegramCode(input.text);
         if (reading.error) {
             exitCode = 1;
-            std::cerr << "lumitel-cli decode: " << (input.where.empty() ? "" : input.where + ": ")
-                      << reading.error.message << '\n';
+            Message(std::cerr) << "lumitel-cli decode: "
+                               << (input.where.empty() ? "" : input.where + ": ")
+                               << reading.error.message;
         }
         if (args.json) {
             // Codes come from outside: bytes that are no UTF-8 must not stop the output.

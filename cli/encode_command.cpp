@@ -4,11 +4,13 @@
 #include <iostream>
 #include <memory>
 
+#include "batch/message.h"
 #include "cli/console.h"
 #include "cli/profile_file.h"
 #include "pronto/code_assembly.h"
 #include "reference/command_model.h"
 #include "telegram/composition.h"
+#include "telegram/group_address.h"
 
 namespace lumitel::cli {
 
@@ -86,9 +88,13 @@ std::optional<CodeSettings> ResolveCodeSettings(const EncodeOptions& options, st
         bool readable = probe != nullptr && (std::fgetc(probe), std::ferror(probe) == 0);
         if (probe != nullptr) std::fclose(probe);
         std::optional<ProfileFile> file;
-        if (readable) file = ProfileFile::Load(*options.settings);
+        InputStatus status = InputStatus::CannotRead;
+        if (readable) file = ProfileFile::Load(*options.settings, status);
         if (!file) {
-            error = "cannot read settings file '" + *options.settings + "'";
+            error = status == InputStatus::TooLarge
+                        ? "settings file " +
+                              InputProblemText(*options.settings, status, MaxTextInputBytes)
+                        : "cannot read settings file '" + *options.settings + "'";
             return std::nullopt;
         }
         settings.gaDual = file->Int("Settings", "GADual", 0);
@@ -115,31 +121,31 @@ struct EncodeArguments {
 int RunEncode(const EncodeArguments& args) {
     std::optional<std::uint32_t> typeCode = ParseTypeCode(args.type);
     if (!typeCode) {
-        std::cerr << "lumitel-cli encode: TYPE '" << args.type
-                  << "' is not a hexadecimal type code of at most 32 bits\n";
+        Message(std::cerr) << "lumitel-cli encode: TYPE '" << args.type
+                           << "' is not a hexadecimal type code of at most 32 bits";
         return 2;
     }
     std::string error;
     std::optional<CodeSettings> settings = ResolveCodeSettings(args.options, error);
     if (!settings) {
-        std::cerr << "lumitel-cli encode: " << error << '\n';
+        Message(std::cerr) << "lumitel-cli encode: " << error;
         return 2;
     }
     IrFormat format = IrFormat::Pronto;
     int times = 1;
     if (!ResolveFormat(args.format, format, times, error)) {
-        std::cerr << "lumitel-cli encode: " << error << '\n';
+        Message(std::cerr) << "lumitel-cli encode: " << error;
         return 2;
     }
     std::string headerProblem = HeaderProblem(settings->header);
     if (!headerProblem.empty()) {
         if (format != IrFormat::Pronto) {
-            std::cerr << "lumitel-cli encode: " << headerProblem << "; no " << IrFormatName(format)
-                      << " code can be made\n";
+            Message(std::cerr) << "lumitel-cli encode: " << headerProblem << "; no "
+                               << IrFormatName(format) << " code can be made";
             return 1;
         }
-        std::cerr << "lumitel-cli encode: warning: " << headerProblem
-                  << "; no reader can use the code\n";
+        Message(std::cerr) << "lumitel-cli encode: warning: " << headerProblem
+                           << "; no reader can use the code";
     }
     ComposedTelegram composed =
         ComposeTelegram(args.groupAddress, args.value, *typeCode, settings->gaDual);
@@ -150,16 +156,22 @@ int RunEncode(const EncodeArguments& args) {
                                             : CodeNameOf(args.groupAddress, args.type, args.value);
         ExportResult made = ExportCode(format, ParseProntoCode(code).code, times, name);
         if (!made.error.empty()) {
-            std::cerr << "lumitel-cli encode: " << made.error << '\n';
+            Message(std::cerr) << "lumitel-cli encode: " << made.error;
             return 1;
         }
         code = std::move(made.text);
         if (!code.empty() && code.back() == '\n') code.pop_back();
     }
+    if (std::string overflow = GroupAddressOverflow(args.groupAddress); !overflow.empty()) {
+        Message(std::cerr) << "lumitel-cli encode: "
+                           << AddressOverflowText(args.groupAddress, overflow,
+                                                  composed.telegram.groupAddress, settings->gaDual);
+    }
     if (args.summary) std::cout << composed.summary << '\n';
     std::cout << code << '\n';
     if (composed.telegram.bits == 0) {
-        std::cerr << "lumitel-cli encode: type " << args.type << " has no value bits; no code\n";
+        Message(std::cerr) << "lumitel-cli encode: type " << args.type
+                           << " has no value bits; no code";
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "batch/message.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/encode_command.h"
@@ -47,7 +48,7 @@ int RunTypesTable() {
 int RunEts(const EtsArguments& args) {
     if (args.types) return RunTypesTable();
     if (args.file.empty()) {
-        std::cerr << Prefix << "FILE is required (or --types)\n";
+        Message(std::cerr) << Prefix << "FILE is required (or --types)";
         return 2;
     }
     std::string error;
@@ -55,7 +56,7 @@ int RunEts(const EtsArguments& args) {
     BatchOptions options;
     options.command = "ets";
     if (!settings || !ResolveFormat(args.format, options.format, options.times, error)) {
-        std::cerr << Prefix << error << '\n';
+        Message(std::cerr) << Prefix << error;
         return 2;
     }
     options.settings = *settings;
@@ -64,17 +65,18 @@ int RunEts(const EtsArguments& args) {
     std::optional<std::vector<project::AddressRange>> ranges;
     if (values) ranges = project::ParseRanges(args.range, error);
     if (!values || !ranges) {
-        std::cerr << Prefix << error << '\n';
+        Message(std::cerr) << Prefix << error;
         return 2;
     }
-    std::optional<std::string> bytes = ReadInput(args.file);
-    if (!bytes) {
-        std::cerr << Prefix << "cannot read '" << args.file << "'\n";
-        return 2;
+    InputBytes bytes = ReadInput(args.file, MaxTextInputBytes);
+    if (bytes.status != InputStatus::Read) {
+        Message(std::cerr) << Prefix
+                           << InputProblemText(args.file, bytes.status, MaxTextInputBytes);
+        return bytes.status == InputStatus::TooLarge ? 1 : 2;
     }
-    std::optional<project::EtsExport> exported = project::ReadEtsExport(*bytes, error);
+    std::optional<project::EtsExport> exported = project::ReadEtsExport(bytes.bytes, error);
     if (!exported) {
-        std::cerr << Prefix << args.file << ": " << error << '\n';
+        Message(std::cerr) << Prefix << args.file << ": " << error;
         return 1;
     }
 
@@ -86,10 +88,10 @@ int RunEts(const EtsArguments& args) {
     rowOptions.documentNames = IsDocumentFormat(options.format);
     const project::CodeRows made = project::MakeCodeRows(*exported, rowOptions);
     for (const project::SkippedAddress& skipped : made.skipped) {
-        std::cerr << Prefix << project::SkippedText(skipped) << '\n';
+        Message(std::cerr) << Prefix << project::SkippedText(skipped);
     }
     if (made.rows.empty()) {
-        std::cerr << Prefix << project::NoCodesText(args.file, exported->addresses.size()) << '\n';
+        Message(std::cerr) << Prefix << project::NoCodesText(args.file, exported->addresses.size());
         return 1;
     }
     BinaryStdout out;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "batch/message.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/sender_options.h"
@@ -96,7 +97,7 @@ int RunLearn(const LearnArguments& args) {
     std::optional<senders::SenderAddress> from;
     if (timeout) from = ResolveSender(args.from, args.settings, error);
     if (!from) {
-        std::cerr << Name << error << '\n';
+        Message(std::cerr) << Name << error;
         return 2;
     }
     const CancelOnInterrupt interrupt;
@@ -108,12 +109,12 @@ int RunLearn(const LearnArguments& args) {
             PrintLearned(args, learned);
             return 0;
         case senders::Outcome::Cancelled:
-            std::cerr << Name << "cancelled; the learner is switched off\n";
+            Message(std::cerr) << Name << "cancelled; the learner is switched off";
             return InterruptedExitCode;
         case senders::Outcome::Failed:
             break;
     }
-    std::cerr << Name << learned.message << '\n';
+    Message(std::cerr) << Name << learned.message;
     return 1;
 }
 

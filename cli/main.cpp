@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "batch/message.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/encode_command.h"
@@ -17,6 +18,15 @@
 #endif
 
 namespace {
+
+// Every write counts: output that did not arrive is a failure, also for
+// --help and --version.
+int Flushed(int exitCode, bool said) {
+    if (lumitel::cli::FlushStdout()) return exitCode;
+    // A command that saw its write fail has said so already.
+    if (!said) lumitel::Message(std::cerr) << "lumitel-cli: cannot write the output";
+    return exitCode == 0 ? 1 : exitCode;
+}
 
 int Run(int argc, char** argv) {
     CLI::App app{"Lumitel: Pronto IR codes for EIB group telegrams", "lumitel-cli"};
@@ -40,28 +50,22 @@ int Run(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
-        return 0;
+        return Flushed(0, false);
     } catch (const CLI::CallForAllHelp&) {
         std::cout << app.help("", CLI::AppFormatMode::All);
-        return 0;
+        return Flushed(0, false);
     } catch (const CLI::Success& e) {
-        return app.exit(e);
+        return Flushed(app.exit(e), false);
     } catch (const CLI::ParseError& e) {
         // CLI11's messages may span lines; the contract is one line.
         std::string message = e.what();
         for (char& c : message) {
             if (c == '\n' || c == '\r') c = ' ';
         }
-        std::cerr << "lumitel-cli: " << message << '\n';
+        lumitel::Message(std::cerr) << "lumitel-cli: " << message;
         return 2;
     }
-    // Every write counts: output that did not arrive is a failure.
-    if (!lumitel::cli::FlushStdout()) {
-        // A command that saw its write fail has said so already.
-        if (exitCode == 0) std::fputs("lumitel-cli: cannot write the output\n", stderr);
-        return exitCode == 0 ? 1 : exitCode;
-    }
-    return exitCode;
+    return Flushed(exitCode, exitCode != 0);
 }
 
 int Main(int argc, char** argv) {
@@ -73,7 +77,7 @@ int Main(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "lumitel-cli: %s\n", e.what());
+        lumitel::Message(std::cerr) << "lumitel-cli: " << e.what();
     } catch (...) {
         std::fputs("lumitel-cli: unexpected failure\n", stderr);
     }

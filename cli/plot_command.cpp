@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "batch/message.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/output_file.h"
@@ -21,7 +22,7 @@ struct PlotArguments {
 int RunPlot(const PlotArguments& args) {
     TelegramReading reading = DecodeTelegramCode(args.code);
     if (reading.error && !IsFramingProblem(reading.error.problem)) {
-        std::cerr << "lumitel-cli plot: " << reading.error.message << '\n';
+        Message(std::cerr) << "lumitel-cli plot: " << reading.error.message;
         return 1;
     }
     std::string svg = PlotSvg(reading, args.twoLevel ? 1 : 0);
@@ -29,13 +30,13 @@ int RunPlot(const PlotArguments& args) {
         WriteBinaryStdout(svg);
     } else if (OutputOutcome out = WriteOutputFile(args.output, svg, Existing::Replace);
                out.result != OutputResult::Written) {
-        std::cerr << "lumitel-cli plot: cannot write '" << args.output << "' (" << out.why
-                  << "); a file of that name is as it was\n";
+        Message(std::cerr) << "lumitel-cli plot: cannot write '" << args.output << "' (" << out.why
+                           << "); a file of that name is as it was";
         return 1;
     }
     // The picture shows how far the code goes; the exit code still tells.
     if (reading.error) {
-        std::cerr << "lumitel-cli plot: " << reading.error.message << '\n';
+        Message(std::cerr) << "lumitel-cli plot: " << reading.error.message;
         return 1;
     }
     return 0;

@@ -1,8 +1,10 @@
 #include "cli/profile_file.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "cli/console.h"
+#include "telegram/text_encoding.h"
 #include "telegram/text_format.h"
 #include "telegram/value_conversion.h"
 
@@ -12,24 +14,28 @@ namespace lumitel::cli {
 // 200 characters, joins indented lines to the key before them and cuts
 // values at " ;", none of which the platform's profile reading does.
 
-std::optional<ProfileFile> ProfileFile::Load(const std::string& path) {
+std::optional<ProfileFile> ProfileFile::Load(const std::string& path, InputStatus& status) {
+    status = InputStatus::CannotRead;
 #ifdef _WIN32
     bool tooLong = false;
     if (std::optional<ProfileFile> file = LoadForSystem(path, tooLong); file || !tooLong) {
+        if (file) status = InputStatus::Read;
         return file;
     }
 #endif
-    std::FILE* in = OpenFile(path, "rb");
-    if (in == nullptr) return std::nullopt;
+    InputBytes read = ReadInput(path, MaxTextInputBytes);
+    status = read.status;
+    if (read.status != InputStatus::Read) return std::nullopt;
     ProfileFile file;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
-        file.m_text.append(buffer, got);
-    }
-    const bool failed = std::ferror(in) != 0;
-    std::fclose(in);
-    if (failed) return std::nullopt;
+    file.m_text = std::move(read.bytes);
     if (file.m_text.starts_with("\xEF\xBB\xBF")) file.m_text.erase(0, 3);
+    // UTF-16 with its byte-order mark, as Notepad saves "Unicode": read as
+    // the profile calls read it.
+    const bool little = file.m_text.starts_with("\xFF\xFE");
+    if (little || file.m_text.starts_with("\xFE\xFF")) {
+        std::size_t problemAt = 0;
+        file.m_text = Utf16ToUtf8(std::string_view(file.m_text).substr(2), !little, problemAt);
+    }
     return file;
 }
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/console.h"
+
 namespace lumitel::cli {
 
 // Reads LUMITEL.INI as the program's profile calls read it: sections and
@@ -15,7 +17,8 @@ namespace lumitel::cli {
 // of our own that follows them (tests/cli/settings_test.sh holds the cases).
 class ProfileFile {
 public:
-    static std::optional<ProfileFile> Load(const std::string& path);
+    // None when the file cannot be read or is past MaxTextInputBytes (status tells).
+    static std::optional<ProfileFile> Load(const std::string& path, InputStatus& status);
 
     // GetPrivateProfileStringW: the default when the section or key is missing.
     std::string String(std::string_view section, std::string_view key,

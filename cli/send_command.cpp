@@ -1,6 +1,7 @@
 #include <iostream>
 #include <memory>
 
+#include "batch/message.h"
 #include "cli/commands.h"
 #include "cli/encode_command.h"
 #include "cli/sender_options.h"
@@ -93,15 +94,15 @@ CodeToSend CodeOf(const SendArguments& args) {
 int RunSend(const SendArguments& args) {
     const bool telegram = args.groupAddress || args.type || args.value;
     if (args.code.has_value() == telegram) {
-        std::cerr << Name << "give either --code TEXT or GROUP_ADDRESS TYPE VALUE\n";
+        Message(std::cerr) << Name << "give either --code TEXT or GROUP_ADDRESS TYPE VALUE";
         return 2;
     }
     if (!args.code && !(args.groupAddress && args.type && args.value)) {
-        std::cerr << Name << "expected GROUP_ADDRESS TYPE VALUE, three arguments\n";
+        Message(std::cerr) << Name << "expected GROUP_ADDRESS TYPE VALUE, three arguments";
         return 2;
     }
     if (args.times < 1 || args.times > 1000) {
-        std::cerr << Name << "--times " << args.times << ": expected 1 to 1000\n";
+        Message(std::cerr) << Name << "--times " << args.times << ": expected 1 to 1000";
         return 2;
     }
     std::string error;
@@ -109,12 +110,12 @@ int RunSend(const SendArguments& args) {
     std::optional<senders::SenderAddress> to;
     if (timeout) to = ResolveSender(args.to, args.options.settings, error);
     if (!to) {
-        std::cerr << Name << error << '\n';
+        Message(std::cerr) << Name << error;
         return 2;
     }
     CodeToSend made = CodeOf(args);
     if (made.exitCode != 0) {
-        std::cerr << Name << made.error << '\n';
+        Message(std::cerr) << Name << made.error;
         return made.exitCode;
     }
     const CancelOnInterrupt interrupt;
@@ -125,12 +126,12 @@ int RunSend(const SendArguments& args) {
             std::cout << sent.message << '\n';
             return 0;
         case senders::Outcome::Cancelled:
-            std::cerr << Name << sent.message << '\n';
+            Message(std::cerr) << Name << sent.message;
             return InterruptedExitCode;
         case senders::Outcome::Failed:
             break;
     }
-    std::cerr << Name << sent.message << '\n';
+    Message(std::cerr) << Name << sent.message;
     return 1;
 }
 

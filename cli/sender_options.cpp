@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cli/console.h"
 #include "cli/profile_file.h"
 
 #ifdef _WIN32
@@ -31,9 +32,12 @@ std::optional<senders::SenderAddress> ResolveSender(const std::string& text,
                     "[Senders] with --settings LUMITEL.INI";
             return std::nullopt;
         }
-        std::optional<ProfileFile> file = ProfileFile::Load(*settings);
+        InputStatus status = InputStatus::CannotRead;
+        std::optional<ProfileFile> file = ProfileFile::Load(*settings, status);
         if (!file) {
-            error = "cannot read settings file '" + *settings + "'";
+            error = status == InputStatus::TooLarge
+                        ? "settings file " + InputProblemText(*settings, status, MaxTextInputBytes)
+                        : "cannot read settings file '" + *settings + "'";
             return std::nullopt;
         }
         senders::SenderList list;

@@ -1,5 +1,6 @@
 #include "project/code_names.h"
 
+#include "pronto/ir_formats.h"
 #include "telegram/text_format.h"
 
 namespace lumitel::project {
@@ -47,12 +48,24 @@ std::string CleanCodeName(std::string_view text) {
     return name.empty() ? "code" : name;
 }
 
+std::string UniqueNames::Key(std::string_view name) const {
+    return m_documentNames ? CodeNameKey(name) : LowerAscii(name);
+}
+
 std::string UniqueNames::Take(const std::string& name) {
-    std::string unique = name;
-    for (int n = 2; !m_taken.insert(LowerAscii(unique)).second; ++n) {
-        unique = name + ' ' + std::to_string(n);
+    std::string key = Key(name);
+    if (m_taken.insert(key).second) return name;
+    // Counted on from where this name stopped: a project of many lights
+    // named alike takes linear time, not a count from 2 for each.
+    int& next = m_next.try_emplace(std::move(key), 2).first->second;
+    for (;; ++next) {
+        std::string unique = name;
+        unique.append(1, m_documentNames ? '_' : ' ').append(std::to_string(next));
+        if (m_taken.insert(Key(unique)).second) {
+            ++next;
+            return unique;
+        }
     }
-    return unique;
 }
 
 }  // namespace lumitel::project

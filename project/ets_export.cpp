@@ -18,28 +18,9 @@ std::string LineText(std::size_t line) { return "line " + std::to_string(line); 
 
 // The offset of the first byte that is not valid UTF-8, or npos.
 std::size_t InvalidUtf8At(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-        unsigned lead = byte(i);
-        std::size_t length = lead < 0x80                    ? 1
-                             : lead >= 0xC2 && lead <= 0xDF ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-        if (length == 0 || i + length > text.size()) return i;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((byte(i + k) & 0xC0) != 0x80) return i;
-        }
-        if (length == 3) {
-            unsigned second = byte(i + 1);
-            if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0)) return i;
-        }
-        if (length == 4) {
-            unsigned second = byte(i + 1);
-            if ((lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)) return i;
-        }
-        i += length;
+    for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
+        length = 1;  // ASCII, most of any export, without a call
+        if (static_cast<unsigned char>(text[i]) >= 0x80 && !Utf8At(text, i, length)) return i;
     }
     return std::string_view::npos;
 }
@@ -49,29 +30,14 @@ std::optional<std::string> DecodeUtf16(std::string_view bytes, bool bigEndian, s
         error = "the UTF-16 text has an odd number of bytes";
         return std::nullopt;
     }
-    std::string out;
-    out.reserve(bytes.size());
-    auto unit = [&](std::size_t at) {
-        auto high = static_cast<unsigned char>(bytes[bigEndian ? at : at + 1]);
-        auto low = static_cast<unsigned char>(bytes[bigEndian ? at + 1 : at]);
-        return static_cast<std::uint32_t>(high << 8 | low);
-    };
-    for (std::size_t at = 0; at < bytes.size(); at += 2) {
-        std::uint32_t code = unit(at);
-        if (code >= 0xD800 && code <= 0xDBFF && at + 2 < bytes.size()) {
-            std::uint32_t next = unit(at + 2);
-            if (next >= 0xDC00 && next <= 0xDFFF) {
-                code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00);
-                at += 2;
-            }
-        }
-        if (code >= 0xD800 && code <= 0xDFFF) {
-            error = "an unpaired UTF-16 surrogate at byte " + std::to_string(at + 2);
-            return std::nullopt;
-        }
-        AppendUtf8(out, code);
+    std::size_t problemAt = 0;
+    std::string text = Utf16ToUtf8(bytes, bigEndian, problemAt);
+    if (problemAt != std::string_view::npos) {
+        // Counted in the file, its byte-order mark included.
+        error = "an unpaired UTF-16 surrogate at byte " + std::to_string(problemAt + 2);
+        return std::nullopt;
     }
-    return out;
+    return text;
 }
 
 // The encoding an XML declaration names, lower-cased; empty when none.

@@ -8,6 +8,7 @@
 #include "project/code_names.h"
 #include "pronto/ir_formats.h"
 #include "telegram/eis_catalogue.h"
+#include "telegram/group_address.h"
 #include "telegram/text_format.h"
 #include "telegram/value_conversion.h"
 
@@ -43,7 +44,7 @@ bool InRange(const std::vector<AddressRange>& ranges, std::uint16_t address) {
     const int parts[] = {address >> 11 & 0x1F, address >> 8 & 7, address & 0xFF};
     for (const AddressRange& range : ranges) {
         bool all = true;
-        for (std::size_t i = 0; i < range.parts.size(); ++i)
+        for (std::size_t i = 0; i < range.parts.size() && i < std::size(parts); ++i)
             all = all && parts[i] == range.parts[i];
         if (all) return true;
     }
@@ -70,6 +71,9 @@ std::optional<std::vector<std::string>> ParseValueList(const DatapointMapping& m
                                                        std::string_view text, std::string& error) {
     const bool oneBit = IsOneBit(mapping);
     const bool fraction = ValueConversionOf(mapping.eisType) == ValueConversion::Eis5Float;
+    // A value beyond the type would send another one (EIS 5 saturates, the
+    // integers are cut to their low bits): refused, as a typing slip is.
+    const DatapointRange range = RangeOfDatapoint(mapping);
     std::vector<std::string> values;
     for (;;) {
         std::size_t comma = text.find(',');
@@ -81,6 +85,11 @@ std::optional<std::vector<std::string>> ParseValueList(const DatapointMapping& m
             error += oneBit     ? "0 or 1"
                      : fraction ? "a number (with '.' for decimals)"
                                 : "a whole number";
+            return std::nullopt;
+        }
+        if (!range.Holds(DecimalToReal(value))) {
+            error.assign(1, '\'').append(value).append("' is outside the type's range, ");
+            error += DatapointRangeText(range);
             return std::nullopt;
         }
         values.emplace_back(value);
@@ -118,7 +127,7 @@ std::optional<std::vector<ValueList>> ParseValueOptions(const std::vector<std::s
         std::optional<std::vector<std::string>> values =
             ParseValueList(*mapping, std::string_view(option).substr(equals + 1), error);
         if (!values) {
-            error = "--values " + dpt + ": " + error;
+            error.insert(0, "--values " + dpt + ": ");
             return std::nullopt;
         }
         lists.push_back({*type, std::move(*values)});
@@ -166,7 +175,7 @@ std::optional<std::vector<AddressRange>> ParseRanges(const std::vector<std::stri
 
 CodeRows MakeCodeRows(const EtsExport& project, const CodeRowOptions& options) {
     CodeRows result;
-    UniqueNames names;
+    UniqueNames names(options.documentNames);
     for (std::size_t index = 0; index < project.addresses.size(); ++index) {
         const EtsGroupAddress& address = project.addresses[index];
         if (!InRange(options.ranges, address.address) || !Matches(options.match, address)) continue;
@@ -174,6 +183,17 @@ CodeRows MakeCodeRows(const EtsExport& project, const CodeRowOptions& options) {
             result.skipped.push_back(
                 {address.line, address.addressText, address.name, std::move(why)});
         };
+        // An IR telegram carries main groups 0 to 15; the code of 20/1/1
+        // would switch 4/1/1.
+        if (const int main = address.address >> 11; main > MaxTelegramMainGroup) {
+            // Appended piece by piece: GCC 12 warns falsely on "..." + std::string.
+            std::string why = "main group ";
+            why.append(std::to_string(main))
+                .append(" is beyond what an IR telegram carries (0 to ");
+            why.append(std::to_string(MaxTelegramMainGroup)).append(")");
+            skip(std::move(why));
+            continue;
+        }
         if (address.datapointTypes.empty()) {
             skip("no datapoint type");
             continue;

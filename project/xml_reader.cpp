@@ -1,6 +1,7 @@
 #include "project/xml_reader.h"
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "telegram/text_encoding.h"
 
@@ -184,6 +185,10 @@ private:
     }
 
     bool Attributes(std::vector<std::pair<std::string, std::string>>& attributes) {
+        // Past a few attributes their names are looked up in a set: an
+        // element of very many would otherwise take quadratic time.
+        constexpr std::size_t FewAttributes = 16;
+        std::unordered_set<std::string> names;
         for (;;) {
             bool spaced = !AtEnd() && IsXmlSpace(m_text[m_at]);
             SkipSpace();
@@ -192,9 +197,16 @@ private:
             if (!spaced) return Error("expected a blank before the attribute");
             std::string name, value;
             if (!Name(name)) return false;
-            for (const auto& attribute : attributes) {
-                if (attribute.first == name) return Error("the attribute " + name + " twice");
+            bool twice = false;
+            if (attributes.size() < FewAttributes) {
+                for (const auto& attribute : attributes) twice = twice || attribute.first == name;
+            } else {
+                if (names.empty()) {
+                    for (const auto& attribute : attributes) names.insert(attribute.first);
+                }
+                twice = !names.insert(name).second;
             }
+            if (twice) return Error("the attribute " + name + " twice");
             SkipSpace();
             if (AtEnd() || m_text[m_at] != '=') return Error("expected '=' after " + name);
             Advance();

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "telegram/text_encoding.h"
 #include "telegram/text_format.h"
 
 namespace lumitel {
@@ -224,24 +225,122 @@ IrSignal SignalOfPronto(const ProntoCode& code) {
     return signal;
 }
 
+namespace {
+
+// The Latin letters U+00C0 to U+017F in ASCII: the German umlauts and ß
+// spelled out as German writes them without (ae, oe, ue, ss), ligatures
+// and letters of their own in their usual spelling (AE, Th), every other
+// accented letter as its base letter; "" for the two signs among them.
+constexpr std::array<std::string_view, 0x180 - 0xC0> LatinInAscii{
+    // clang-format off
+    // U+00C0
+    "A", "A", "A", "A", "Ae", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
+    // U+00D0
+    "D", "N", "O", "O", "O", "O", "Oe", "", "O", "U", "U", "U", "Ue", "Y", "Th", "ss",
+    // U+00E0
+    "a", "a", "a", "a", "ae", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
+    // U+00F0
+    "d", "n", "o", "o", "o", "o", "oe", "", "o", "u", "u", "u", "ue", "y", "th", "y",
+    // U+0100
+    "A", "a", "A", "a", "A", "a", "C", "c", "C", "c", "C", "c", "C", "c", "D", "d",
+    // U+0110
+    "D", "d", "E", "e", "E", "e", "E", "e", "E", "e", "E", "e", "G", "g", "G", "g",
+    // U+0120
+    "G", "g", "G", "g", "H", "h", "H", "h", "I", "i", "I", "i", "I", "i", "I", "i",
+    // U+0130
+    "I", "i", "IJ", "ij", "J", "j", "K", "k", "k", "L", "l", "L", "l", "L", "l", "L",
+    // U+0140
+    "l", "L", "l", "N", "n", "N", "n", "N", "n", "n", "N", "n", "O", "o", "O", "o",
+    // U+0150
+    "O", "o", "OE", "oe", "R", "r", "R", "r", "R", "r", "S", "s", "S", "s", "S", "s",
+    // U+0160
+    "S", "s", "T", "t", "T", "t", "T", "t", "U", "u", "U", "u", "U", "u", "U", "u",
+    // U+0170
+    "U", "u", "U", "u", "W", "w", "Y", "y", "Y", "Z", "z", "Z", "z", "Z", "z", "s",
+    // clang-format on
+};
+
+constexpr bool AllAsciiLetters() {
+    for (std::string_view spelled : LatinInAscii) {
+        for (char c : spelled) {
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+        }
+    }
+    return LatinInAscii[0xE4 - 0xC0] == "ae" && LatinInAscii[0xDF - 0xC0] == "ss" &&
+           LatinInAscii[0x17E - 0xC0] == "z";
+}
+static_assert(AllAsciiLetters());
+
+// An ASCII spelling of a letter beyond ASCII; empty when there is none.
+std::string_view SpelledInAscii(char32_t point) {
+    if (point >= 0xC0 && point < 0x180) return LatinInAscii[point - 0xC0];
+    switch (point) {
+        case 0x218:  // Romanian letters with a comma below
+            return "S";
+        case 0x219:
+            return "s";
+        case 0x21A:
+            return "T";
+        case 0x21B:
+            return "t";
+        case 0x1E9E:  // capital sharp s
+            return "SS";
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
 std::string ValidCodeName(std::string_view name) {
     std::string out;
-    for (std::size_t i = 0; i < name.size(); ++i) {
+    for (std::size_t i = 0; i < name.size();) {
         auto c = static_cast<unsigned char>(name[i]);
         bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                      c == '_' || c == '.' || c == '+' || c == '-';
         if (plain) {
             out += static_cast<char>(c);
+            ++i;
             continue;
         }
-        out += '_';
-        // The continuation bytes of a UTF-8 sequence go with it.
-        while (c >= 0xC0 && i + 1 < name.size() &&
-               (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80)
+        std::size_t length = 0;
+        std::optional<char32_t> point = Utf8At(name, i, length);
+        if (!point) {
+            // A byte of no valid sequence, and the continuation bytes after it.
+            out += '_';
             ++i;
+            while (i < name.size() && (static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) ++i;
+            continue;
+        }
+        i += length;
+        const char32_t mark = *point;
+        if (mark >= 0x300 && mark <= 0x36F && !out.empty() && out.back() != '_') {
+            // A combining mark (a name in decomposed form): a diaeresis on
+            // a, o, u is spelled as the umlaut it makes, any other goes.
+            const char base = out.back();
+            if (mark == 0x308 && std::string_view("aouAOU").find(base) != std::string_view::npos) {
+                out += 'e';
+            }
+            continue;
+        }
+        std::string_view spelled = SpelledInAscii(mark);
+        if (spelled.empty()) {
+            out += '_';
+        } else {
+            out += spelled;
+        }
     }
     if (out.empty()) out = "code";
     return out;
+}
+
+std::string CodeNameKey(std::string_view name) {
+    std::string key;
+    key.reserve(name.size());
+    for (char c : name) {
+        key += c == '.' || c == '+' ? '_' : c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+    return key;
 }
 
 std::string CodeNameOf(std::string_view groupAddress, std::string_view type,

@@ -52,9 +52,18 @@ ProntoCode ProntoWordsOf(const Telegram& telegram, ProntoVariant variant, bool r
 IrSignal SignalOfPronto(const ProntoCode& code);
 
 // A name that the format takes for a code: letters, digits and _ . + -
-// only (any other character, a UTF-8 sequence as one, becomes _), never
-// empty. Used for LIRC, Flipper and ESPHome alike, so one name serves all.
+// only, never empty. Latin letters beyond ASCII are spelled out first
+// (ä ö ü ß as ae oe ue ss, other accented letters as their base letter,
+// also when written with combining marks); any other character, a UTF-8
+// sequence as one, becomes _. Used for LIRC, Flipper and ESPHome alike,
+// so one name serves all.
 std::string ValidCodeName(std::string_view name);
+
+// What tells two valid names apart in every named form: LIRC finds codes
+// by name without regard to case, and ESPHome refuses two buttons whose
+// object ids (the name lower-cased, '.' and '+' as '_') are one. Names of
+// one key are one name.
+std::string CodeNameKey(std::string_view name);
 
 // The name of a telegram's code: "ga1_2_3_t5001_v20_5", made valid.
 std::string CodeNameOf(std::string_view groupAddress, std::string_view type,

@@ -157,6 +157,70 @@ std::string MappingScopeText(const DatapointMapping& row, TextLanguage language)
 
 std::span<const DatapointMapping> DatapointMappings() { return Mappings; }
 
+bool DatapointRange::Holds(double value) const {
+    auto in = [value](const ValueSpan& span) { return value >= span.low && value <= span.high; };
+    return in(first) || (second && in(*second));
+}
+
+DatapointRange RangeOfDatapoint(const DatapointMapping& row) {
+    auto Only = [](double low, double high) { return DatapointRange{{low, high}, std::nullopt}; };
+    // The two-byte float's extremes: mantissa -2048 and 2047 at exponent 15.
+    constexpr double FloatLow = -671088.64, FloatHigh = 670760.96;
+    switch (row.main) {
+        case 1:
+            return Only(0, 1);
+        case 3:  // a control bit and a three-bit step code
+            return Only(0, 15);
+        case 5:
+            if (row.sub == 1) return Only(0, 100);
+            if (row.sub == 3) return Only(0, 360);
+            if (row.sub == 6) return Only(0, 254);  // 255 is no tariff
+            return Only(0, 255);
+        case 6:
+            return Only(-128, 127);
+        case 7:
+            return Only(0, 65535);
+        case 8:
+            return Only(-32768, 32767);
+        case 9:
+            // Quantities that cannot be negative start at 0, temperatures at
+            // absolute zero; the rest take the format's whole range.
+            if (row.sub == 1) return Only(-273, FloatHigh);
+            if (row.sub == 4 || row.sub == 5 || row.sub == 6 || row.sub == 7 || row.sub == 8 ||
+                row.sub == 28) {
+                return Only(0, FloatHigh);
+            }
+            return Only(FloatLow, FloatHigh);
+        case 17:
+            return Only(0, 63);
+        case 18:  // bit 7 learns the scene, bit 6 is reserved
+            return {{0, 63}, ValueSpan{128, 191}};
+        default:
+            return Only(0, 255);
+    }
+}
+
+std::string DatapointRangeText(const DatapointRange& range) {
+    auto number = [](double value) {
+        // Whole numbers as such, the float's extremes with their two decimals.
+        char text[32];
+        const long long whole = static_cast<long long>(value);
+        if (static_cast<double>(whole) == value) return DecimalText(whole);
+        const long long hundredths = static_cast<long long>(value * 100 + (value < 0 ? -0.5 : 0.5));
+        std::string out = DecimalText(hundredths / 100);
+        if (hundredths < 0 && hundredths / 100 == 0) out.insert(0, 1, '-');
+        char* end = WriteDecimal(text, (hundredths < 0 ? -hundredths : hundredths) % 100, 2);
+        return out.append(1, '.').append(text, end);
+    };
+    std::string text = number(range.first.low);
+    text.append(" to ").append(number(range.first.high));
+    if (range.second) {
+        text.append(" or ").append(number(range.second->low));
+        text.append(" to ").append(number(range.second->high));
+    }
+    return text;
+}
+
 const DatapointMapping* FindDatapointMapping(const DatapointType& type) {
     const int sub = type.sub.value_or(AnySubtype);
     const DatapointMapping* mainRow = nullptr;

@@ -52,6 +52,25 @@ std::string MappingScopeText(const DatapointMapping& row, TextLanguage language)
 
 std::span<const DatapointMapping> DatapointMappings();
 
+// The values a datapoint type's own definition allows, in its unit: what a
+// project's values for it may be (0 to 100 for 5.001, -128 to 127 for 6.x,
+// -273 to the format's largest for 9.001). Scene control (18.x) allows two
+// runs: the scene numbers 0 to 63, and 128 to 191 to learn them.
+struct ValueSpan {
+    double low = 0;
+    double high = 0;
+};
+struct DatapointRange {
+    ValueSpan first;
+    std::optional<ValueSpan> second;
+
+    bool Holds(double value) const;
+};
+DatapointRange RangeOfDatapoint(const DatapointMapping& row);
+
+// "0 to 100", "0 to 63 or 128 to 191", "-671088.64 to 670760.96".
+std::string DatapointRangeText(const DatapointRange& range);
+
 // The row that serves a datapoint type: its own row, else its main type's
 // row when that covers the subtypes, else none.
 const DatapointMapping* FindDatapointMapping(const DatapointType& type);

@@ -1,5 +1,7 @@
 #include "telegram/group_address.h"
 
+#include <cstdint>
+
 #include "telegram/text_format.h"
 #include "telegram/value_conversion.h"
 
@@ -32,6 +34,27 @@ std::uint16_t ParseGroupAddress(std::string_view text) {
     auto third = static_cast<std::uint32_t>(DecimalToInt(firstRest.substr(secondSlash + 1)));
     std::uint32_t highByte = (first << 3 | second) & 0xFF;
     return static_cast<std::uint16_t>(highByte << 8 | third);
+}
+
+std::string GroupAddressOverflow(std::string_view text) {
+    std::size_t firstSlash = FindSlash(text);
+    if (firstSlash == std::string_view::npos) return {};
+    std::string_view rest = text.substr(firstSlash + 1);
+    const bool three = FindSlash(rest) != std::string_view::npos;
+    const std::int32_t parts[] = {DecimalToInt(text), DecimalToInt(rest),
+                                  three ? DecimalToInt(rest.substr(FindSlash(rest) + 1)) : 0};
+    const struct {
+        const char* name;
+        std::int32_t most;
+    } fields[] = {{"main group", MaxTelegramMainGroup},
+                  {three ? "middle group" : "subgroup", three ? 7 : 2047},
+                  {"subgroup", 255}};
+    for (std::size_t i = 0; i < (three ? 3u : 2u); ++i) {
+        if (parts[i] >= 0 && parts[i] <= fields[i].most) continue;
+        return std::string(fields[i].name) + " " + DecimalText(parts[i]) + " is beyond 0 to " +
+               DecimalText(fields[i].most);
+    }
+    return {};
 }
 
 char* WriteGroupAddress(char* out, std::uint16_t groupAddress, int gaDual) {

@@ -60,6 +60,8 @@ echo "== benchmark: send latency through the iTach and Broadlink stand-ins, besi
         build/native/cli/lumitel-cli build/win32/wine-run \
         build/win32/tests/bench/send/lumitel_send_bench.exe build/win32/cli/lumitel-cli.exe
 )
+echo "== benchmark: inputs that grow, each at its size and a tenth of it"
+bash tests/bench/growth_bench.sh build/native/cli/lumitel-cli
 echo "== batch throughput"
 bash tests/bench/batch_throughput.sh build/native/cli/lumitel-cli
 bash tests/bench/batch_throughput.sh build/win32/wine-run build/win32/cli/lumitel-cli.exe

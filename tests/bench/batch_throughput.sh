@@ -3,7 +3,7 @@
 # second for a CSV file of 100,000 rows (every offered type, both
 # variants, repetition on and off, values with commas), best of three
 # runs, start-up of the process included; and peak memory for two input
-# sizes, which streaming keeps flat.
+# sizes, with LF and with CR line ends, which streaming keeps flat.
 # Usage: batch_throughput.sh LUMITEL-CLI-COMMAND...
 # LUMITEL_BATCH_ROWS sets the rows, LUMITEL_BATCH_FORMATS the formats,
 # LUMITEL_BATCH_MEMORY_ROWS the two sizes of the memory check ("a b").
@@ -69,4 +69,10 @@ for n in "${memory_rows[@]}"; do
             printf "batch peak memory (%s, %s): %d rows, %.1f MB in: %.1f MB\n", what, f, n, s / 1e6, k / 1024
         }'
     done
+    # Lines ended by CR alone stream as well (the reader once held the file).
+    tr '\n' '\r' <"$work/mem.csv" >"$work/mem_cr.csv"
+    read -r kib _ < <(measure "$work/mem_cr.csv" /dev/null "${cli[@]}" batch -)
+    awk -v n="$n" -v s="$size" -v k="$kib" -v what="$what" 'BEGIN {
+        printf "batch peak memory (%s, pronto, CR line ends): %d rows, %.1f MB in: %.1f MB\n", what, n, s / 1e6, k / 1024
+    }'
 done

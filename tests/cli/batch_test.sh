@@ -112,4 +112,67 @@ expect_error 2 "missing.ini" batch --settings "$work_win/missing.ini" "$work_win
 expect_error 2 "FILE" batch
 run batch --help | grep -q -- 'variant' || fail "batch --help"
 
+# A field past 64 KiB makes a bad row, named by its line; the rows after
+# it are still read. Any line end streams the same rows.
+# name|line end|what goes in line 3
+while IFS='|' read -r name end third; do
+    {
+        printf 'group_address,type,value%b1/0/1,10,1%b' "$end" "$end"
+        case $third in
+            long) head -c 70000 /dev/zero | tr '\0' x ;;
+            quoted) printf '"'; head -c 70000 /dev/zero | tr '\0' x; printf '"' ;;
+            *) printf '%s' "$third" ;;
+        esac
+        printf ',10,1%b1/0/2,10,0%b' "$end" "$end"
+    } >"$work/$name.csv"
+    run_raw batch "$work_win/$name.csv" >"$work/$name.out"
+    rc=$?
+    rows=$(tr '\r' '\n' <"$work/$name.out" | grep -c '^1/0/')
+    case $third in
+        long | quoted)
+            [[ $rc == 1 && $rows == 2 ]] || fail "$name: exit $rc, $rows rows of 2"
+            grep -qxF "lumitel-cli batch: line 3: $([[ $third == long ]] && echo 'field 1 holds' ||
+                echo 'a quoted field opened in line 3 holds') more than 65536 bytes$([[ $third == quoted ]] &&
+                echo '; read on from line 4'); row skipped" "$work/stderr" || fail "$name: $(cat "$work/stderr")"
+            ;;
+        *) [[ $rc == 0 && $rows == 3 ]] || fail "$name: exit $rc, $rows rows of 3: $(cat "$work/stderr")" ;;
+    esac
+done <<'CASES'
+long_lf|\n|long
+long_cr|\r|long
+quoted_crlf|\r\n|quoted
+short_cr|\r|1/0/3
+short_crlf|\r\n|1/0/3
+CASES
+if ((!wine)) && [[ -z ${LUMITEL_SANITIZED:-} ]]; then
+    # As it was seen: a field of 150 MB from a pipe, under a memory limit,
+    # ended the output after the first row without a word. (Wine, and the
+    # sanitizers' shadow memory, need more address space than such a limit
+    # leaves.)
+    got=$( (
+        ulimit -v 200000
+        { printf 'group_address,type,value\n1/0/1,10,1\n'; head -c 150000000 /dev/zero | tr '\0' x
+          printf ',10,1\n1/0/2,10,0\n'; } | "${cli[@]}" batch - 2>"$work/stderr"
+        echo "#$?"
+    ))
+    [[ ${got##*#} == 1 && $(grep -c '^1/0/' <<<"$got") == 2 ]] ||
+        fail "150 MB field under a memory limit: exit ${got##*#}, output [${got:0:200}]"
+    [[ $(cat "$work/stderr") == "lumitel-cli batch: line 3: field 1 holds more than 65536 bytes; row skipped" ]] ||
+        fail "150 MB field: $(cat "$work/stderr")"
+fi
+# An address beyond the telegram's fields: its code as encode makes it,
+# and a word on which address it sends.
+printf 'group_address,type,value\n20/1/1,10,1\n1/0/1,10,1\n' >"$work/high.csv"
+high=$(code 20/1/1 10 1)
+got=$(run batch "$work_win/high.csv")
+rc=$?
+[[ $rc == 0 && $(sed -n 2p <<<"$got" | tr -d '\r') == "20/1/1,10,1,GA: 04/1/001 - Bits: 1 - Data: [0001],$high " ]] ||
+    fail "main group 20: exit $rc: $got"
+[[ $(cat "$work/stderr") == "lumitel-cli batch: line 2: warning: group address '20/1/1': main group 20 is beyond 0 to 15; the code sends 04/1/001 instead" ]] ||
+    fail "main group 20: $(cat "$work/stderr")"
+
+# A folder cannot be read, and that is all there is to say.
+mkdir "$work/folder.csv"
+expect_error 2 "cannot read" batch "$work_win/folder.csv"
+
 finish "lumitel-cli batch"

@@ -175,6 +175,38 @@ run ccf batch --follow-alias "$(w colour.ccf)" "$(w batch-alias.ccf)" "$(w alias
 check patch "$work/colour.ccf" "$work/batch-alias.ccf" "TV/Main/Alias=$(words "$switch")" "TV/Learned/L1=$(words "$switch")" ||
     fail "ccf batch --follow-alias: the check failed"
 
+# One row reader: batch and ccf batch take a row by the same rules, and
+# the code ccf batch puts in is the one batch writes for it.
+# header|row|taken
+n=0
+while IFS='|' read -r head row taken; do
+    n=$((n + 1))
+    printf '%s\n%s\n' "$head" "$row" >"$work/rule.csv"
+    run batch "$(w rule.csv)" >"$work/rule.out"
+    by_batch=$?
+    run ccf batch "$(w gray.ccf)" "$(w rule-$n.ccf)" "$(w rule.csv)" >/dev/null
+    by_ccf=$?
+    [[ $( ((by_batch == 0)) && echo yes || echo no) == "$taken" ]] ||
+        fail "batch on [$head / $row]: exit $by_batch"
+    [[ $( ((by_ccf == 0)) && echo yes || echo no) == "$taken" ]] ||
+        fail "ccf batch on [$head / $row]: exit $by_ccf: $(cat "$work/stderr")"
+    if [[ $taken == yes && $by_batch == 0 ]]; then
+        made=$(tr -d '\r' <"$work/rule.out" | tail -1)
+        check patch "$work/gray.ccf" "$work/rule-$n.ccf" "Amp/Main/On=$(words "${made##*,}")" ||
+            fail "ccf batch on [$head / $row]: not batch's code"
+    fi
+done <<'ROWS'
+button,group_address,type,value,variant,repeat|Amp/Main/On,1/0/1,1,1,Ng,1|yes
+button,group_address,type,value,variant,repeat|Amp/Main/On,1/0/1,1,1,nG,|yes
+button,group_address,type,value,variant,repeat|Amp/Main/On,1/0/1,1,1,STANDARD,0|yes
+button,group_address,type,value,variant,repeat|Amp/Main/On,1/0/1,1,1, ng , 1 |yes
+button,group_address,type,value,variant,repeat|Amp/Main/On,1/0/1, 0x1 ,1,,|yes
+button,group_address,type,value,variant,repeat|Amp/Main/On,1/0/1,1,1,fast,|no
+button,group_address,type,value,variant,repeat|Amp/Main/On,1/0/1,1,1,,2|no
+button,group_address,type,value,variant,variant|Amp/Main/On,1/0/1,1,1,ng,|no
+button,group_address,type, type ,value|Amp/Main/On,1/0/1,1,1,1|no
+ROWS
+
 # In place and appended in one run, on a file of odd length.
 printf 'button,code\n"TV/Main/K\\xFCche",%s\nAmp/Main/On,%s\n' "$short" "$switch" >"$work/mixed.csv"
 run ccf batch "$(w gray.ccf)" "$(w mixed.ccf)" "$(w mixed.csv)" >"$work/batch.out" || fail "ccf batch mixed: $(cat "$work/stderr")"
@@ -350,5 +382,29 @@ lumitel-cli ccf batch: line 4: with this row the result has $size bytes, more th
 END
 diff "$work/want" "$work/stderr" >"$work/diff" || fail "ccf batch past the memory:$NL$(cat "$work/diff")"
 [[ -e $work/too-big.ccf ]] && fail "ccf batch past the memory wrote a file"
+
+# An address beyond the telegram's fields: the code as encode makes it, and
+# a word on which address it sends, in set and in batch.
+high=$(run encode 20/1/1 1 1)
+run ccf set "$(w gray.ccf)" "$(w high.ccf)" --button TV/Main/Power 20/1/1 1 1 >/dev/null || fail "set 20/1/1: $(cat "$work/stderr")"
+[[ $(cat "$work/stderr") == "lumitel-cli ccf set: warning: group address '20/1/1': main group 20 is beyond 0 to 15; the code sends 04/1/001 instead" ]] ||
+    fail "set 20/1/1: $(cat "$work/stderr")"
+check patch "$work/gray.ccf" "$work/high.ccf" "TV/Main/Power=$(words "$high")" || fail "set 20/1/1: the check failed"
+printf 'button,group_address,type,value\nTV/Main/Power,20/1/1,1,1\n' >"$work/high.csv"
+run ccf batch "$(w gray.ccf)" "$(w high-batch.ccf)" "$(w high.csv)" >/dev/null || fail "batch 20/1/1: $(cat "$work/stderr")"
+[[ $(cat "$work/stderr") == "lumitel-cli ccf batch: line 2: warning: group address '20/1/1': main group 20 is beyond 0 to 15; the code sends 04/1/001 instead" ]] ||
+    fail "batch 20/1/1: $(cat "$work/stderr")"
+check patch "$work/gray.ccf" "$work/high-batch.ccf" "TV/Main/Power=$(words "$high")" || fail "batch 20/1/1: the check failed"
+
+# No Pronto holds more than 5952 KiB: a larger file, or a device without
+# end, is refused before it is read whole (once 2 GB were read to refuse).
+truncate -s $((5952 * 1024 + 1)) "$work/huge.ccf"
+truncate -s 2G "$work/2gb.ccf"
+for input in "$(w huge.ccf)" "$(w 2gb.ccf)" "$(winpath /dev/zero)"; do
+    expect_error 1 "is larger than 5952 KiB; not read (no Pronto's memory holds more)" ccf list "$input"
+    expect_error 1 "is larger than 5952 KiB; not read" ccf set "$input" "$(w never.ccf)" --button TV/Main/Power 1/0/1 1 1
+done
+expect_error 1 "standard input is larger than 5952 KiB" ccf list - </dev/zero
+[[ -e $work/never.ccf ]] && fail "ccf set wrote a file from an input past every model's memory"
 
 finish "lumitel-cli ccf"

@@ -134,4 +134,8 @@ sed 's/$/|true/' "$work/expected" | diff - "$work/actual" >"$work/diff" ||
 expect_error 2 '--bogus' decode --bogus "$A"
 run decode --help | grep -q -- '--json' || fail "decode --help"
 
+# Input without end is refused at a generous limit, with a word, not by
+# running out of memory.
+expect_error 1 "standard input is larger than 256 MiB; not read" decode </dev/zero
+
 finish "lumitel-cli decode"

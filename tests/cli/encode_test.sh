@@ -68,4 +68,30 @@ usage subcommand
 [[ $(run --version) == "lumitel-cli ${LUMITEL_VERSION:?set by CTest}" ]] || fail "--version"
 run encode --help | grep -q -- '--repeat' || fail "encode --help"
 
+# An address beyond the telegram's fields is sent as the dialog sends it,
+# and the tool says which address that is.
+# typed|two-level|what stderr says (empty: nothing)
+while IFS='|' read -r typed two message; do
+    options=()
+    [[ $two == 1 ]] && options=(--two-level)
+    code=$(run encode "${options[@]}" -- "$typed" 1 1)
+    rc=$?
+    [[ $rc == 0 && -n $code ]] || fail "encode $typed: exit $rc"
+    want=
+    [[ -n $message ]] && want="lumitel-cli encode: warning: group address '$typed': $message"
+    [[ $(cat "$work/stderr") == "$want" ]] || fail "encode $typed: [$(cat "$work/stderr")], not [$want]"
+done <<'CASES'
+16/2/8|0|main group 16 is beyond 0 to 15; the code sends 00/2/008 instead
+31/7/255|0|main group 31 is beyond 0 to 15; the code sends 15/7/255 instead
+0/8/0|0|middle group 8 is beyond 0 to 7; the code sends 01/0/000 instead
+0/0/256|0|subgroup 256 is beyond 0 to 255; the code sends 00/1/000 instead
+0/0/-1|0|subgroup -1 is beyond 0 to 255; the code sends 15/7/255 instead
+1/3000|1|subgroup 3000 is beyond 0 to 2047; the code sends 01/0952 instead
+16/0|1|main group 16 is beyond 0 to 15; the code sends 00/0000 instead
+15/7/255|0|
+1/2047|1|
+1a/2b/3c|0|
+5|0|
+CASES
+
 finish "lumitel-cli encode"

@@ -75,7 +75,7 @@ run_raw ets "${values[@]}" "$(winpath "$fixtures/project_3level.xml")" >"$work/o
 # Named formats: one document, the names valid for it and unique there.
 run ets --format flipper "${values[@]}" "$(winpath "$fixtures/layout_1_1.csv")" >"$work/house.ir"
 names=$(awk '$1 == "name:" {print $2}' "$work/house.ir" | paste -sd'|')
-want='Ceiling_light_off|Ceiling_light_on|Ceiling_light_dimmer_0|Ceiling_light_dimmer_100|Blinds_up|Blinds_down|Worktop_light_left_off|Worktop_light_left_on|Temperature_21|Ceiling_light_off_2|Ceiling_light_on_2|Au_enlicht_off|Au_enlicht_on|All_off_0|All_off_1'
+want='Ceiling_light_off|Ceiling_light_on|Ceiling_light_dimmer_0|Ceiling_light_dimmer_100|Blinds_up|Blinds_down|Worktop_light_left_off|Worktop_light_left_on|Temperature_21|Ceiling_light_off_2|Ceiling_light_on_2|Aussenlicht_off|Aussenlicht_on|All_off_0|All_off_1'
 [[ $names == "$want" ]] || fail "flipper names:$NL got: [$names]${NL}want: [$want]"
 head -2 "$work/house.ir" | grep -qx 'Version: 1' || fail "flipper header: $(head -2 "$work/house.ir")"
 if ((!wine)); then
@@ -184,5 +184,29 @@ expect_error 2 "FILE is required" ets
 expect_error 2 "cannot read" ets "$work_win/missing.csv"
 expect_error 2 "missing.ini" ets --settings "$work_win/missing.ini" "$file11"
 run ets --help | grep -q -- '--values' || fail "ets --help"
+
+# A value beyond its datapoint type would send another one (-5 % as 100 %,
+# 70000 as 4464, -129 as +127): a usage error naming value and range.
+while IFS='|' read -r option text; do
+    expect_error 2 "$text" ets --values "$option" "$file11"
+done <<'CASES'
+5.001=-5|--values 5.001: '-5' is outside the type's range, 0 to 100
+7=70000|--values 7.*: '70000' is outside the type's range, 0 to 65535
+6=-129|--values 6.*: '-129' is outside the type's range, -128 to 127
+9.001=21,-300|--values 9.001: '-300' is outside the type's range, -273 to 670760.96
+CASES
+
+# Main groups 16 to 31 are a project's, not an IR telegram's (20/1/1 would
+# be sent as 4/1/1): skipped with the reason, the rest made.
+printf '"Group name";"Address";"DatapointType"\n"Hall";"20/1/1";"DPST-1-1"\n"Porch";"15/1/1";"DPST-1-1"\n' >"$work/high.csv"
+got=$(run ets "$work_win/high.csv")
+rc=$?
+[[ $rc == 0 && $(grep -c '^Porch' <<<"$got") == 2 && $(grep -c '^Hall' <<<"$got") == 0 ]] ||
+    fail "main group 20: exit $rc: $got"
+[[ $(cat "$work/stderr") == "lumitel-cli ets: line 2, 20/1/1 'Hall': main group 20 is beyond what an IR telegram carries (0 to 15); skipped" ]] ||
+    fail "main group 20: $(cat "$work/stderr")"
+
+# Input without end is refused at a generous limit, with a word.
+expect_error 1 "is larger than 256 MiB; not read" ets "$(winpath /dev/zero)"
 
 finish "lumitel-cli ets"

@@ -83,7 +83,7 @@ for format in "${formats[@]}"; do
 done
 # Names: valid for the format and unique, from the name column or made.
 names=$(tr -d '\r' <"$work/batch.lirc" | awk '$1 == "name" {print $2}' | tail -n +2)
-[[ $names == "K_che_Licht${NL}K_che_Licht_l3${NL}ga2_2_3_t0070_v7_l4" ]] || fail "lirc names: [$names]"
+[[ $names == "Kueche_Licht${NL}Kueche_Licht_l3${NL}ga2_2_3_t0070_v7_l4" ]] || fail "lirc names: [$names]"
 (cd "$work" && rm -f simsend.out && irsimsend -U "$plugins" batch.lirc >/dev/null 2>&1)
 [[ $(grep -c pulse "$work/simsend.out" 2>/dev/null) -gt 40 ]] || fail "irsimsend on the batch lircd.conf"
 grep -c '^name: ' "$work/batch.flipper" | grep -qx 3 || fail "flipper names"

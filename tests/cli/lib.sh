@@ -51,14 +51,15 @@ expect() {
 }
 
 # expect_error CODE TEXT ARGS...: that exit code, and exactly one line on
-# stderr that holds TEXT.
+# stderr (or $lines, when set) that holds TEXT.
 expect_error() {
     local code=$1 text=$2
     shift 2
     run "$@" >/dev/null
     local rc=$?
     [[ $rc == "$code" ]] || fail "exit $rc, not $code: $*"
-    [[ $(wc -l <"$work/stderr") == 1 ]] || fail "not one line on stderr: $* :: $(cat "$work/stderr")"
+    [[ $(wc -l <"$work/stderr") == "${lines:-1}" ]] ||
+        fail "not ${lines:-1} line(s) on stderr: $* :: $(cat "$work/stderr")"
     grep -qF -- "$text" "$work/stderr" || fail "stderr of $* lacks '$text': $(cat "$work/stderr")"
 }
 

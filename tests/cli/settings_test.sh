@@ -11,6 +11,11 @@ while IFS='|' read -r name content header gadual; do
     [[ -z $name || $name == \#* ]] && continue
     file=$work/$name.ini
     printf "${content//@LONG@/$long}" >"$file"
+    # utf16le_..., utf16be_...: the same text saved as UTF-16 with its byte-order mark.
+    case $name in
+        utf16le_*) { printf '\xFF\xFE'; iconv -f UTF-8 -t UTF-16LE "$file"; } >"$file.16" && mv "$file.16" "$file" ;;
+        utf16be_*) { printf '\xFE\xFF'; iconv -f UTF-8 -t UTF-16BE "$file"; } >"$file.16" && mv "$file.16" "$file" ;;
+    esac
     out=$(run encode --settings "$(winpath "$file")" --summary 0/0 10 1)
     summary=${out%%$NL*}
     code=${out#*$NL}
@@ -40,5 +45,8 @@ before_any_section|Header=1111 2222\r\nGADual=1\r\n[CODEGEN]\r\n|0000 006D|0
 very_long|[CODEGEN]\r\nHeader=@LONG@\r\n|@LONG@|0
 gadual_text|[Settings]\r\nGADual=abc\r\n|0000 006D|0
 gadual_digits_then_text|[Settings]\r\nGADual=2x\r\n|0000 006D|1
+utf16le_plain|[Settings]\r\nGADual=1\r\n[CODEGEN]\r\nHeader=1111 2222\r\n|1111 2222|1
+utf16le_umlaut_comment|; K\xC3\xBCche \xE2\x82\xAC\r\n[CODEGEN]\r\nHeader=3333 4444\r\n|3333 4444|0
+utf16be_plain|[Settings]\r\nGADual=1\r\n[CODEGEN]\r\nHeader=5555 6666\r\n|5555 6666|1
 CASES
 finish "settings"

@@ -114,7 +114,8 @@ TEST(BurstsForValue, EveryTextIsWellFormedAndSumsToItsCells) {
             }
             EXPECT_EQ(burst.pairs, static_cast<int>(text.size() / 10)) << index;
             bool fixed = false;
-            for (const NgFixedBurst& f : NgFixedBursts) fixed |= variant == ProntoVariant::Ng && f.index == index;
+            for (const NgFixedBurst& f : NgFixedBursts)
+                fixed |= variant == ProntoVariant::Ng && f.index == index;
             if (!fixed) {
                 int cells = index == TrailerIndex ? 36 : variant == ProntoVariant::Ng ? 15 : 13;
                 EXPECT_EQ(periods, cells * CellLength) << index;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+#include <streambuf>
+
 namespace lumitel {
 namespace {
 
@@ -11,13 +15,50 @@ struct Read {
     std::string error;
 };
 
-std::vector<Read> ReadAll(std::string_view text) {
+std::vector<Read> ReadAll(CsvReader& reader) {
     std::vector<Read> all;
-    CsvReader reader(text);
     CsvRecord record;
     while (reader.Next(record)) all.push_back({record.fields, record.line, record.error});
     return all;
 }
+
+std::vector<Read> ReadAll(std::string_view text) {
+    CsvReader reader(text);
+    return ReadAll(reader);
+}
+
+bool operator==(const Read& a, const Read& b) {
+    return a.fields == b.fields && a.line == b.line && a.error == b.error;
+}
+
+// An input that comes `step` bytes at a time, as a pipe does, and fails
+// after `failAt` bytes: with an I/O error, or out of memory.
+class Trickle : public std::streambuf {
+public:
+    enum class Failure { None, Io, Memory };
+    Trickle(std::string text, std::size_t step, std::size_t failAt = std::string::npos,
+            Failure failure = Failure::None)
+        : m_text(std::move(text)), m_step(step), m_failAt(failAt), m_failure(failure) {}
+    std::size_t Delivered() const { return m_at; }
+
+protected:
+    int_type underflow() override {
+        if (m_at >= m_failAt && m_failure == Failure::Io) throw std::runtime_error("I/O error");
+        if (m_at >= m_failAt && m_failure == Failure::Memory) throw std::bad_alloc();
+        if (m_at >= m_text.size()) return traits_type::eof();
+        std::size_t end = std::min({m_at + m_step, m_text.size(), m_failAt});
+        char* begin = m_text.data() + m_at;
+        setg(begin, begin, m_text.data() + end);
+        m_at = end;
+        return traits_type::to_int_type(*begin);
+    }
+
+private:
+    std::string m_text;
+    std::size_t m_step, m_failAt;
+    Failure m_failure;
+    std::size_t m_at = 0;
+};
 
 TEST(CsvReader, FieldsQuotesAndLineNumbers) {
     std::vector<Read> all = ReadAll(
@@ -72,7 +113,8 @@ TEST(CsvReader, AQuoteOpenForTooManyLinesIsGivenUp) {
     EXPECT_EQ(all[20].fields, (std::vector<std::string>{"row19", "x"}));
     EXPECT_EQ(all[20].line, 21u);
     // Sixteen line breaks in one field are still a field.
-    std::string note = "\"" + std::string(16, '\n') + "\",y\n";
+    std::string note(1, '"');  // appended: GCC 12 warns falsely (restrict) on "\"" + ...
+    note.append(16, '\n').append("\",y\n");
     std::vector<Read> kept = ReadAll(note);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].fields, (std::vector<std::string>{std::string(16, '\n'), "y"}));
@@ -85,6 +127,105 @@ TEST(CsvReader, ReadsAStreamALineAtATime) {
     std::vector<std::vector<std::string>> rows;
     while (reader.Next(record)) rows.push_back(record.fields);
     EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"a", "b"}, {"1", "x\ny"}, {"2", "3"}}));
+}
+
+TEST(CsvReader, ReadsAlikeWhateverSizeTheReadsAre) {
+    // BOM, CR LF, quotes and doubled quotes split across reads of any size.
+    const std::string texts[] = {
+        "\xEF\xBB\xBF"
+        "a,b,c\r\n1/2/3,5001,\"20,5\"\n\"say \"\"hi\"\"\",,\r\n\"two\r\nlines\",x,y\n\nlast",
+        "a\"b,c\nok,1\n\"x\"y,2\r\nok,3\r\"open,4\nstill open",
+        "cr\ronly\rline,ends\r\r",
+    };
+    for (const std::string& text : texts) {
+        const std::vector<Read> whole = ReadAll(text);
+        for (std::size_t step : {1, 2, 3, 7}) {
+            Trickle source(text, step);
+            std::istream in(&source);
+            CsvReader reader(in);
+            EXPECT_EQ(ReadAll(reader), whole) << "step " << step << ": " << text;
+            EXPECT_FALSE(reader.Failed());
+        }
+    }
+}
+
+TEST(CsvReader, StreamsWhateverTheLineEnds) {
+    // Rows ended by CR alone are read as they come, not the input held whole.
+    std::string rows;
+    for (int i = 0; i < 100000; ++i) rows += "1/2/3,5001,20\r";
+    for (std::string_view end : {"\r", "\n", "\r\n"}) {
+        std::string text = rows;
+        if (end != "\r") {
+            text.clear();
+            for (int i = 0; i < 100000; ++i) text += "1/2/3,5001,20" + std::string(end);
+        }
+        Trickle source(text, 4096);
+        std::istream in(&source);
+        CsvReader reader(in);
+        CsvRecord record;
+        ASSERT_TRUE(reader.Next(record));
+        EXPECT_EQ(record.fields, (std::vector<std::string>{"1/2/3", "5001", "20"}));
+        EXPECT_LE(source.Delivered(), 2 * 65536u) << "line end " << end.size();
+        std::size_t count = 1;
+        while (reader.Next(record)) ++count;
+        EXPECT_EQ(count, 100000u);
+        EXPECT_EQ(record.line, 100000u);
+    }
+}
+
+TEST(CsvReader, LongFieldsAndWideRowsAreMalformedAndSpoilNoOtherRow) {
+    const std::string big(MaxFieldBytes + 1, 'x');
+    const std::string most(MaxFieldBytes, 'x');
+    const std::string wide = std::string(MaxRecordFields, ',');  // one field too many
+    std::string heavy;                                           // 17 fields of 64 KiB
+    for (int i = 0; i < 17; ++i) heavy.append(i != 0 ? "," : "").append(most);
+    const struct {
+        std::string text;
+        std::vector<Read> want;
+    } cases[] = {
+        {"a," + most + "\nb\n", {{{"a", most}, 1, ""}, {{"b"}, 2, ""}}},
+        {"a," + big + ",c\nb\n", {{{}, 1, "field 2 holds more than 65536 bytes"}, {{"b"}, 2, ""}}},
+        {"a," + big + "\rb\r", {{{}, 1, "field 2 holds more than 65536 bytes"}, {{"b"}, 2, ""}}},
+        {"a,\"" + big + "\"\nb\n",
+         {{{},
+           1,
+           "a quoted field opened in line 1 holds more than 65536 bytes; read on from line 2"},
+          {{"b"}, 2, ""}}},
+        // A quote over lines is read again from the line after it opened.
+        {"a,\"note\nc,d\n" + big + "\"\nb\n",
+         {{{},
+           1,
+           "a quoted field opened in line 1 holds more than 65536 bytes; read on from line 2"},
+          {{"c", "d"}, 2, ""},
+          {{}, 3, "field 1 holds more than 65536 bytes"},
+          {{"b"}, 4, ""}}},
+        {"x" + wide + "\nb\n", {{{}, 1, "more than 1024 fields"}, {{"b"}, 2, ""}}},
+        {heavy + "\nb\n", {{{}, 1, "the row holds more than 1048576 bytes"}, {{"b"}, 2, ""}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Read> got = ReadAll(c.text);
+        for (Read& read : got) {
+            if (!read.error.empty()) read.fields.clear();
+        }
+        EXPECT_EQ(got, c.want) << c.text.substr(0, 40);
+    }
+}
+
+TEST(CsvReader, AFailedReadIsNoEndOfTheInput) {
+    const std::string text = "a,b\n1,2\n3,4\n5,6\n";
+    for (Trickle::Failure failure : {Trickle::Failure::Io, Trickle::Failure::Memory}) {
+        Trickle source(text, 4, 9, failure);  // fails after "a,b\n1,2\n"
+        std::istream in(&source);
+        CsvReader reader(in);
+        std::vector<Read> got = ReadAll(reader);
+        EXPECT_TRUE(reader.Failed());
+        EXPECT_EQ(got, (std::vector<Read>{{{"a", "b"}, 1, ""}, {{"1", "2"}, 2, ""}}));
+    }
+    Trickle whole(text, 4);
+    std::istream in(&whole);
+    CsvReader reader(in);
+    EXPECT_EQ(ReadAll(reader).size(), 4u);
+    EXPECT_FALSE(reader.Failed());
 }
 
 TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {

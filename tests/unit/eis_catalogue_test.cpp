@@ -23,8 +23,8 @@ TEST(EisCatalogue, OffersTheTypesOfAtMostSixteenBitsInCatalogueOrder) {
     std::vector<std::uint32_t> codes;
     for (const EisTypeEntry* entry : OfferedEisTypes()) codes.push_back(entry->code);
     const std::vector<std::uint32_t> expected{
-        0x0010, 0x0020, 0x5001, 0x5002, 0x5003, 0x5004, 0x5005, 0x5006, 0x5010,
-        0x5011, 0x5020, 0x5021, 0x6001, 0x6002, 0x6003, 0x6100, 0x6101, 0x0070,
+        0x0010, 0x0020, 0x5001, 0x5002, 0x5003, 0x5004,  0x5005, 0x5006, 0x5010,
+        0x5011, 0x5020, 0x5021, 0x6001, 0x6002, 0x6003,  0x6100, 0x6101, 0x0070,
         0x0071, 0x0080, 0xF000, 0xF001, 0xF002, 0x10000, 0x10001};
     EXPECT_EQ(codes, expected);
 }
@@ -34,7 +34,9 @@ TEST(EisCatalogue, OfferedTextsInBothLanguages) {
     ASSERT_EQ(english.size(), 25u);
     EXPECT_EQ(english[0], "0010:Switch");
     EXPECT_EQ(english[1], "0020:Dim value");
-    EXPECT_EQ(english[2], "5001:Temperature [\xB0" "C] 16-Bit");
+    EXPECT_EQ(english[2],
+              "5001:Temperature [\xB0"
+              "C] 16-Bit");
     EXPECT_EQ(english[22], "F002:nxm status");
     EXPECT_EQ(english[23], "10000:unsigned number [16-Bit]");
     EXPECT_EQ(english[24], "10001:signed number [16-Bit]");
@@ -103,13 +105,27 @@ TEST(EisCatalogue, Lookups) {
         std::string_view unit;
     };
     const Case cases[] = {
-        {0x0010, 1, ""},          {0x0030, 24, ""},      {0x0080, 0, ""},
-        {0x5001, 16, "\xB0" "C"}, {0x6001, 8, "%"},       {0x6002, 8, "%"},
-        {0x6003, 8, "\xB0"},      {0x9000, 32, "m/s\xB2"}, {0x9005, 32, ""},
-        {0x9033, 32, "1/s"},      {0x9061, 32, "Ohm m"},  {0x15000, 112, ""},
-        {0x15001, 80, ""},        {0x10000, 16, ""},      {0x11001, 32, ""},
+        {0x0010, 1, ""},
+        {0x0030, 24, ""},
+        {0x0080, 0, ""},
+        {0x5001, 16,
+         "\xB0"
+         "C"},
+        {0x6001, 8, "%"},
+        {0x6002, 8, "%"},
+        {0x6003, 8, "\xB0"},
+        {0x9000, 32, "m/s\xB2"},
+        {0x9005, 32, ""},
+        {0x9033, 32, "1/s"},
+        {0x9061, 32, "Ohm m"},
+        {0x15000, 112, ""},
+        {0x15001, 80, ""},
+        {0x10000, 16, ""},
+        {0x11001, 32, ""},
         // Codes the catalogue lacks, the list's "no selection" value among them.
-        {0, 1, ""},               {0x5007, 1, ""},        {0xFFFFFFFF, 1, ""},
+        {0, 1, ""},
+        {0x5007, 1, ""},
+        {0xFFFFFFFF, 1, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(BitSizeOfType(c.code), c.bits) << std::hex << c.code;

@@ -237,6 +237,32 @@ TEST(ReadXml, RefusesWhatItDoesNotTake) {
     EXPECT_NE(error.find("nested deeper than 64"), std::string::npos) << error;
 }
 
+TEST(ReadXml, ATwiceNamedAttributeIsFoundAmongMany) {
+    // Past a few attributes the names are looked up differently: either
+    // way a name given twice is refused, at the second one.
+    auto element = [](int count, int again) {
+        std::string text = "<a";
+        for (int i = 0; i < count; ++i) text += " n" + std::to_string(i) + "=\"v\"";
+        if (again >= 0) text += " n" + std::to_string(again) + "=\"w\"";
+        return text + "/>";
+    };
+    for (int count : {3, 15, 16, 17, 200}) {
+        for (int again : {-1, 0, count - 1}) {
+            std::string error;
+            std::optional<XmlElement> root = ReadXml(element(count, again), error);
+            if (again < 0) {
+                ASSERT_TRUE(root) << count << ": " << error;
+                EXPECT_EQ(root->attributes.size(), static_cast<std::size_t>(count));
+            } else {
+                EXPECT_FALSE(root) << count << ", again " << again;
+                EXPECT_NE(error.find("the attribute n" + std::to_string(again) + " twice"),
+                          std::string::npos)
+                    << error;
+            }
+        }
+    }
+}
+
 TEST(ReadXml, KeepsAttributesInOrderAndChildren) {
     std::string error;
     std::optional<XmlElement> root = ReadXml(

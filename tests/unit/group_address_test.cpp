@@ -141,5 +141,34 @@ TEST(ComposeTelegram, TakesVeryLongTexts) {
     EXPECT_EQ(composed.summary, "GA: 00/0/000 - Bits: 16 - Data: [FE7F]");
 }
 
+TEST(GroupAddressOverflow, NamesThePartTheWordCannotHold) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"1/2/3", ""},
+        {"15/7/255", ""},
+        {"0/0/0", ""},
+        {"15/2047", ""},
+        {"1a/2b/3c", ""},  // read as 1/2/3
+        {" 1 / 2 / 3 ", ""},
+        {"5", ""},  // no slash: 0/0/0 by the rules
+        {"", ""},
+        {"16/2/8", "main group 16 is beyond 0 to 15"},
+        {"31/7/255", "main group 31 is beyond 0 to 15"},
+        {"0/8/0", "middle group 8 is beyond 0 to 7"},
+        {"0/0/256", "subgroup 256 is beyond 0 to 255"},
+        {"0/0/-1", "subgroup -1 is beyond 0 to 255"},
+        {"-1/0", "main group -1 is beyond 0 to 15"},
+        {"1/3000", "subgroup 3000 is beyond 0 to 2047"},
+        {"16/0", "main group 16 is beyond 0 to 15"},
+        {"1/2/3/999", ""},  // a fourth part is never read
+    };
+    for (const auto& [text, overflow] : cases) {
+        EXPECT_EQ(GroupAddressOverflow(text), overflow) << text;
+        // What it says is what the word shows: in range, the word is the typed address.
+        if (overflow.empty() && text.find('/') != std::string_view::npos) {
+            EXPECT_EQ(ParseGroupAddress(text) & 0x8000, 0) << text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lumitel

@@ -113,12 +113,62 @@ TEST(IrFormats, EsphomeAlwaysWritesItsCarrier) {
 }
 
 TEST(IrFormats, NamesValidForEveryFormat) {
-    EXPECT_EQ(ValidCodeName("K\xC3\xBC"
-                            "che Licht/1"),
-              "K_che_Licht_1");
-    EXPECT_EQ(ValidCodeName(""), "code");
-    EXPECT_EQ(ValidCodeName("a.b+c-d_e"), "a.b+c-d_e");
+    const struct {
+        const char* given;
+        const char* valid;
+    } cases[] = {
+        {"", "code"},
+        {"a.b+c-d_e", "a.b+c-d_e"},
+        // Umlauts and ß spelled out, as German writes them without.
+        {"K\xC3\xBC"
+         "che Licht/1",
+         "Kueche_Licht_1"},
+        {"\xC3\x84rger \xC3\x96l \xC3\x9C"
+         "ber Stra\xC3\x9F"
+         "e",
+         "Aerger_Oel_Ueber_Strasse"},
+        {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", "aeoeuess"},
+        {"\xE1\xBA\x9E", "SS"},  // capital sharp s
+        // Other accented letters: their base letter; ligatures spelled out.
+        {"Caf\xC3\xA9 \xC3\x85rhus \xC3\xB1", "Cafe_Arhus_n"},
+        {"\xC5\x81\xC3\xB3"
+         "d\xC5\xBA \xC5\x92uvre \xC3\x86"
+         "ble \xC3\x9Eing",
+         "Lodz_OEuvre_AEble_Thing"},
+        {"\xC8\x98"
+         "coal\xC4\x83 \xC8\x9A"
+         "ar\xC4\x83",
+         "Scoala_Tara"},
+        // Written with combining marks: a diaeresis on a, o, u is the umlaut.
+        {"Ku\xCC\x88"
+         "che",
+         "Kueche"},
+        {"Cafe\xCC\x81", "Cafe"},
+        {"\xCC\x88"
+         "x",
+         "_x"},
+        // No letters: one _ per character, whatever its length in UTF-8.
+        {"2\xC3\x97"
+         "3 \xE2\x82\xAC \xF0\x9F\x92\xA1",
+         "2_3____"},
+        {"\xCE\xB1\xCE\xB2", "__"},
+        // Bytes of no UTF-8 sequence: one _ each, their continuation bytes with them.
+        {"a\xFF\x80\x80"
+         "b\xC3",
+         "a_b_"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ValidCodeName(c.given), c.valid) << c.given;
     EXPECT_EQ(CodeNameOf("1/2/3", "5001", "20,5"), "ga1_2_3_t5001_v20_5");
+}
+
+TEST(IrFormats, NameKeysAreWhatTheFormsCompare) {
+    // LIRC ignores case; ESPHome's object ids make '.' and '+' into '_'.
+    const std::pair<const char*, const char*> same[] = {
+        {"Light", "light"}, {"a.b", "a_b"}, {"a+b", "A_B"}, {"x-1", "X-1"}};
+    for (const auto& [a, b] : same) EXPECT_EQ(CodeNameKey(a), CodeNameKey(b)) << a << " " << b;
+    const std::pair<const char*, const char*> different[] = {
+        {"a-b", "a_b"}, {"light1", "light_1"}, {"Kueche", "Kuche"}};
+    for (const auto& [a, b] : different) EXPECT_NE(CodeNameKey(a), CodeNameKey(b)) << a << " " << b;
 }
 
 TEST(IrFormats, HeaderProblems) {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "pronto/code_assembly.h"
+#include "pronto/ir_formats.h"
 #include "telegram/composition.h"
 
 namespace lumitel::project {
@@ -183,10 +185,10 @@ TEST(MakeCodeRows, DocumentNamesAreValidAndUniqueInThatForm) {
     EXPECT_EQ(RowTexts(MakeCodeRows(*project, options)),
               "A_b_off|1/1/1|0010|0\n"
               "A_b_on|1/1/1|0010|1\n"
-              "A_b_off 2|1/1/2|0010|0\n"  // batch makes it valid as it writes it
-              "A_b_on 2|1/1/2|0010|1\n"
-              "K_che_links_off|1/1/3|0010|0\n"
-              "K_che_links_on|1/1/3|0010|1\n");
+              "A_b_off_2|1/1/2|0010|0\n"
+              "A_b_on_2|1/1/2|0010|1\n"
+              "Kueche_links_off|1/1/3|0010|0\n"
+              "Kueche_links_on|1/1/3|0010|1\n");
     options.documentNames = false;
     EXPECT_EQ(RowTexts(MakeCodeRows(*project, options)),
               "A b off|1/1/1|0010|0\n"
@@ -230,6 +232,130 @@ TEST(ParseValueList, EachConversionTakesItsNumbers) {
             }
         }
         EXPECT_EQ(got, c.values) << c.dpt << " " << c.text;
+    }
+}
+
+TEST(ParseValueList, AValueBeyondItsTypeIsRefused) {
+    // Each would have sent another value: -5 % as 100 %, 70000 as 4464,
+    // -129 as +127, and so on.
+    struct Case {
+        std::string dpt;
+        std::string text;
+        std::string error;  // empty: taken
+    };
+    const Case cases[] = {
+        {.dpt = "5.001", .text = "-5", .error = "'-5' is outside the type's range, 0 to 100"},
+        {.dpt = "5.001", .text = "0,100", .error = ""},
+        {.dpt = "5.001", .text = "101", .error = "'101' is outside the type's range, 0 to 100"},
+        {.dpt = "5.003", .text = "360", .error = ""},
+        {.dpt = "5.003", .text = "361", .error = "'361' is outside the type's range, 0 to 360"},
+        {.dpt = "5", .text = "255", .error = ""},
+        {.dpt = "5.004", .text = "256", .error = "'256' is outside the type's range, 0 to 255"},
+        {.dpt = "5.006", .text = "255", .error = "'255' is outside the type's range, 0 to 254"},
+        {.dpt = "6", .text = "-128,127", .error = ""},
+        {.dpt = "6", .text = "-129", .error = "'-129' is outside the type's range, -128 to 127"},
+        {.dpt = "6.010", .text = "128", .error = "'128' is outside the type's range, -128 to 127"},
+        {.dpt = "7", .text = "0,65535", .error = ""},
+        {.dpt = "7", .text = "70000", .error = "'70000' is outside the type's range, 0 to 65535"},
+        {.dpt = "7.600", .text = "-1", .error = "'-1' is outside the type's range, 0 to 65535"},
+        {.dpt = "8", .text = "-32768,32767", .error = ""},
+        {.dpt = "8.001",
+         .text = "32768",
+         .error = "'32768' is outside the type's range, -32768 to 32767"},
+        {.dpt = "8",
+         .text = "99999999999999999999",
+         .error = "'99999999999999999999' is outside the type's range, -32768 to 32767"},
+        {.dpt = "9.001", .text = "-273,670760.96", .error = ""},
+        {.dpt = "9.001",
+         .text = "-274",
+         .error = "'-274' is outside the type's range, -273 to 670760.96"},
+        {.dpt = "9.004",
+         .text = "-0.5",
+         .error = "'-0.5' is outside the type's range, 0 to 670760.96"},
+        {.dpt = "9.002", .text = "-671088.64", .error = ""},
+        {.dpt = "9.002",
+         .text = "1e7",
+         .error = "'1e7' is outside the type's range, -671088.64 to 670760.96"},
+        {.dpt = "9.009", .text = "-1e3", .error = ""},  // a 9.x without a row: the format's range
+        {.dpt = "3.007", .text = "15", .error = ""},
+        {.dpt = "3.007", .text = "16", .error = "'16' is outside the type's range, 0 to 15"},
+        {.dpt = "17.001", .text = "64", .error = "'64' is outside the type's range, 0 to 63"},
+        {.dpt = "18.001", .text = "0,63,128,191", .error = ""},
+        {.dpt = "18.001",
+         .text = "64",
+         .error = "'64' is outside the type's range, 0 to 63 or 128 to 191"},
+        {.dpt = "18.001",
+         .text = "192",
+         .error = "'192' is outside the type's range, 0 to 63 or 128 to 191"},
+        {.dpt = "20.102", .text = "256", .error = "'256' is outside the type's range, 0 to 255"},
+    };
+    for (const Case& c : cases) {
+        const DatapointMapping* mapping = FindDatapointMapping(*ParseDatapointType(c.dpt));
+        ASSERT_NE(mapping, nullptr) << c.dpt;
+        std::string error;
+        std::optional<std::vector<std::string>> values = ParseValueList(*mapping, c.text, error);
+        EXPECT_EQ(values.has_value(), c.error.empty()) << c.dpt << " " << c.text;
+        EXPECT_EQ(error, c.error) << c.dpt << " " << c.text;
+    }
+    // The option names the type, and the usage error is all ets says.
+    std::string error;
+    EXPECT_FALSE(ParseValueOptions({"5.001=-5"}, error));
+    EXPECT_EQ(error, "--values 5.001: '-5' is outside the type's range, 0 to 100");
+}
+
+TEST(MakeCodeRows, AMainGroupBeyondTheTelegramIsSkipped) {
+    // Main groups 16 to 31 exist in a project but not in an IR telegram,
+    // which would send 20/1/1 as 4/1/1: skipped with the reason, in every
+    // form the export writes an address.
+    std::string error;
+    std::optional<EtsExport> project = ReadEtsExport(
+        "Group name,Address,DatapointType\n"
+        "Low,15/7/255,DPST-1-1\n"
+        "Three,20/1/1,DPST-1-1\n"
+        "Two,16/2047,DPST-1-1\n"
+        "Free,32768,DPST-1-1\n"
+        "Top,31/7/255,DPST-1-1\n",
+        error);
+    ASSERT_TRUE(project) << error;
+    const CodeRows made = MakeCodeRows(*project, {});
+    EXPECT_EQ(RowTexts(made), "Low off|15/7/255|0010|0\nLow on|15/7/255|0010|1\n");
+    EXPECT_EQ(SkipTexts(made),
+              "line 3, 20/1/1 'Three': main group 20 is beyond what an IR telegram carries (0 "
+              "to 15); skipped\n"
+              "line 4, 16/2047 'Two': main group 16 is beyond what an IR telegram carries (0 to "
+              "15); skipped\n"
+              "line 5, 16/0/0 'Free': main group 16 is beyond what an IR telegram carries (0 to "
+              "15); skipped\n"
+              "line 6, 31/7/255 'Top': main group 31 is beyond what an IR telegram carries (0 to "
+              "15); skipped\n");
+}
+
+TEST(MakeCodeRows, ManyNamesAlikeAreCountedOnAndStayUnique) {
+    std::string csv = "Group name,Address,DatapointType\n";
+    for (int i = 0; i < 50; ++i)
+        csv.append("Light,1/1/").append(std::to_string(i)).append(",DPST-9-1\n");
+    csv += "\"Light 2 2\",1/2/1,DPST-9-1\nlight.2,1/2/2,DPST-9-1\n";
+    std::string error;
+    std::optional<EtsExport> project = ReadEtsExport(csv, error);
+    ASSERT_TRUE(project) << error;
+    CodeRowOptions options;
+    options.values = Values({"9.001=2"});
+    for (bool document : {false, true}) {
+        options.documentNames = document;
+        const CodeRows made = MakeCodeRows(*project, options);
+        ASSERT_EQ(made.rows.size(), 52u);
+        const char separator = document ? '_' : ' ';
+        EXPECT_EQ(made.rows[0].name, std::string("Light") + separator + "2");
+        EXPECT_EQ(made.rows[1].name, std::string("Light") + separator + "2" + separator + "2");
+        EXPECT_EQ(made.rows[49].name, std::string("Light") + separator + "2" + separator + "50");
+        std::set<std::string> keys;
+        for (const CodeRow& row : made.rows) {
+            if (document) {
+                EXPECT_EQ(ValidCodeName(row.name), row.name);
+            }
+            const std::string key = document ? CodeNameKey(row.name) : LowerAscii(row.name);
+            EXPECT_TRUE(keys.insert(key).second) << row.name;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <vector>
 
 #include "telegram/eis_catalogue.h"
@@ -132,6 +133,80 @@ TEST(TextFormat, HexDigitValueOfEitherCase) {
         EXPECT_EQ(value, std::stoi(std::string(1, static_cast<char>(c)), nullptr, 16));
     }
     EXPECT_EQ(digits, "0123456789ABCDEFabcdef");
+}
+
+TEST(Utf16ToUtf8, BothByteOrdersSurrogatesAndProblems) {
+    const struct {
+        std::string_view little;  // the units little-endian; big-endian swaps each pair
+        std::string_view utf8;
+        std::size_t problemAt;
+    } cases[] = {
+        {"", "", std::string_view::npos},
+        {std::string_view("a\0=\0", 4), "a=", std::string_view::npos},
+        {std::string_view("\xE4\0\xAC\x20", 4), "\xC3\xA4\xE2\x82\xAC", std::string_view::npos},
+        {"\x3D\xD8\x61\xDE", "\xF0\x9F\x99\xA1", std::string_view::npos},  // a surrogate pair
+        {std::string_view("\x3D\xD8x\0", 4), "\xEF\xBF\xBDx", 0},          // a high surrogate alone
+        {std::string_view("x\0\x61\xDE", 4), "x\xEF\xBF\xBD", 2},          // a low one alone
+        {std::string_view("x\0y", 3), "x\xEF\xBF\xBD", 2},                 // an odd last byte
+    };
+    for (const auto& c : cases) {
+        std::size_t at = 0;
+        EXPECT_EQ(Utf16ToUtf8(c.little, false, at), c.utf8);
+        EXPECT_EQ(at, c.problemAt);
+        std::string big(c.little);
+        for (std::size_t i = 0; i + 1 < big.size(); i += 2) std::swap(big[i], big[i + 1]);
+        EXPECT_EQ(Utf16ToUtf8(big, true, at), c.utf8);
+        EXPECT_EQ(at, c.problemAt);
+    }
+}
+
+TEST(OneLine, ControlsAndBytesOfNoUtf8ShowAsHex) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"plain text 1/2/3", "plain text 1/2/3"},
+        {"K\xC3\xBC"
+         "che \xE2\x82\xAC \xF0\x9F\x92\xA1",
+         "K\xC3\xBC"
+         "che \xE2\x82\xAC \xF0\x9F\x92\xA1"},
+        {"a\nb\r\tc", "a\\x0Ab\\x0D\\x09c"},
+        {"\x1B[31mred\x1B[0m", "\\x1B[31mred\\x1B[0m"},
+        {"\x7F", "\\x7F"},
+        {"\xC2\x9B"
+         "31m \xC2\x85 \xC2\xA0",
+         "\\xC2\\x9B31m \\xC2\\x85 \xC2\xA0"},  // C1; a no-break space stays
+        {"line\xE2\x80\xA8sep\xE2\x80\xA9", "line\\xE2\\x80\\xA8sep\\xE2\\x80\\xA9"},
+        {"\xFF\xC3", "\\xFF\\xC3"},
+        {std::string_view("nul\0!", 5), "nul\\x00!"},
+        {"back\\slash", "back\\slash"},
+    };
+    for (const auto& [text, line] : cases) EXPECT_EQ(OneLine(text), line) << text;
+}
+
+TEST(Utf8At, CodePointsAndWhatIsNoSequence) {
+    const struct {
+        std::string_view text;
+        std::optional<char32_t> point;
+        std::size_t length;  // when there is a point
+    } cases[] = {
+        {"a", U'a', 1},
+        {"\xC3\xA4", U'\u00E4', 2},
+        {"\xE2\x82\xAC", U'\u20AC', 3},
+        {"\xF0\x9F\x92\xA1", U'\U0001F4A1', 4},
+        {"\xF4\x8F\xBF\xBF", U'\U0010FFFF', 4},
+        {"\xC0\x80", std::nullopt, 0},          // overlong, and C0 leads nothing
+        {"\xE0\x80\x80", std::nullopt, 0},      // overlong
+        {"\xED\xA0\x80", std::nullopt, 0},      // a surrogate
+        {"\xF4\x90\x80\x80", std::nullopt, 0},  // past U+10FFFF
+        {"\xE2\x82", std::nullopt, 0},          // cut short
+        {"\x80", std::nullopt, 0},              // a continuation byte alone
+        {"\xC3(", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        std::size_t length = 0;
+        EXPECT_EQ(Utf8At(c.text, 0, length), c.point) << c.text;
+        if (c.point) {
+            EXPECT_EQ(length, c.length) << c.text;
+        }
+    }
 }
 
 }  // namespace
