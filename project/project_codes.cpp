@@ -1,6 +1,7 @@
 #include "project/project_codes.h"
 
 #include <algorithm>
+#include <iterator>
 #include <sstream>
 #include <utility>
 
@@ -43,8 +44,9 @@ bool InRange(const std::vector<AddressRange>& ranges, std::uint16_t address) {
     const int parts[] = {address >> 11 & 0x1F, address >> 8 & 7, address & 0xFF};
     for (const AddressRange& range : ranges) {
         bool all = true;
+        // A range made by hand may hold more parts than an address has.
         for (std::size_t i = 0; i < range.parts.size(); ++i)
-            all = all && parts[i] == range.parts[i];
+            all = all && i < std::size(parts) && parts[i] == range.parts[i];
         if (all) return true;
     }
     return false;
@@ -118,7 +120,7 @@ std::optional<std::vector<ValueList>> ParseValueOptions(const std::vector<std::s
         std::optional<std::vector<std::string>> values =
             ParseValueList(*mapping, std::string_view(option).substr(equals + 1), error);
         if (!values) {
-            error = "--values " + dpt + ": " + error;
+            error.insert(0, "--values " + dpt + ": ");
             return std::nullopt;
         }
         lists.push_back({*type, std::move(*values)});
