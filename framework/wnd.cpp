@@ -39,6 +39,11 @@ int CWnd::ShowMessageBox(const char* text, UINT type, const char* caption) const
     return MessageBoxW(m_hWnd, WideFrom1252(text).c_str(), title.c_str(), type);
 }
 
+int CWnd::ShowMessageBox(const std::wstring& text, UINT type) const {
+    const CWinApp* app = CWinApp::Current();
+    return MessageBoxW(m_hWnd, text.c_str(), app != nullptr ? app->m_appTitle.c_str() : L"", type);
+}
+
 int CComboBox::AddString(const std::string& text) const {
     const std::wstring wide = WideFrom1252(text);
     return static_cast<int>(

@@ -226,6 +226,9 @@ LumitelSession::LumitelSession(const StartOptions& options) {
     if (options.beforeStart) options.beforeStart(m_programFolder);
 
     std::wstring commandLine = L"\"" + WideFromUtf8(m_programFolder) + L"Lumitel.exe\"";
+    for (const std::string& argument : options.arguments) {
+        commandLine += L" \"" + WideFromUtf8(argument) + L"\"";
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

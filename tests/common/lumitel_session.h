@@ -39,6 +39,8 @@ struct StartOptions {
     // The program folder's name, UTF-8 (any letters); the folders of
     // programPathLength are made below it.
     std::string folderName = "program";
+    // The program's command-line arguments (UTF-8), each given quoted.
+    std::vector<std::string> arguments;
 };
 
 // The UTF-16 length of a UTF-8 path, as the platform counts it.
