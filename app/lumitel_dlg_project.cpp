@@ -115,6 +115,9 @@ void CLumitelDlg::OpenProjectAsked() {
 
 // Read on a thread of its own; the dialog stays as it is until it is read.
 void CLumitelDlg::OpenProjectFile(const std::wstring& path) {
+    ProjectListHost& host = *this;
+    if (!m_project) m_project = std::make_unique<CProjectWnd>(host, this, m_gaDual);
+    m_project->Prepare();
     RunInBackground<LoadedProject>(m_hWnd, WM_PROJECT_LOADED, ++m_projectLoads,
                                    [path = FullPath(path)] { return LoadProject(path); });
 }
@@ -147,9 +150,7 @@ LRESULT CLumitelDlg::OnProjectLoaded(WPARAM load, LPARAM lParam) {
         case LoadedProject::Problem::None:
             break;
     }
-    ProjectListHost& host = *this;
-    if (!m_project) m_project = std::make_unique<CProjectWnd>(host, this, m_gaDual);
-    if (!m_project->Show(std::move(loaded))) MessageBeep(MB_ICONERROR);
+    if (!m_project || !m_project->Show(std::move(loaded))) MessageBeep(MB_ICONERROR);
     return 0;
 }
 

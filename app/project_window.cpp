@@ -132,15 +132,20 @@ BEGIN_MESSAGE_MAP(CProjectWnd, CDialog)
 END_MESSAGE_MAP()
 // clang-format on
 
+// Making the window takes a good part of what showing it takes (under Wine
+// about 50 ms): it is done while the export is read, so that neither step
+// keeps the dialog's thread from its messages for long.
+bool CProjectWnd::Prepare() {
+    if (m_hWnd != nullptr) return true;
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&classes);
+    return Create(m_owner);
+}
+
 bool CProjectWnd::Show(std::unique_ptr<LoadedProject> project) {
     m_project = std::move(project);
-    if (m_hWnd == nullptr) {
-        INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES};
-        InitCommonControlsEx(&classes);
-        if (!Create(m_owner)) return false;
-    } else {
-        ShowProject();
-    }
+    if (!Prepare()) return false;
+    ShowProject();
     // Shown at once, activated a moment later: under Wine without a window
     // manager, activating a window in the same moment that the Open dialog
     // gives the activation back to its owner makes the two windows take the
@@ -169,8 +174,8 @@ BOOL CProjectWnd::OnInitDialog() {
     PlaceBesideOwner();
     m_accelerators = LoadAcceleratorsW(AppInstanceHandle(), MAKEINTRESOURCEW(IDR_ACCELERATORS));
     keyboard_routing::SetAccelerators(m_hWnd, m_accelerators);
-    ShowProject();
-    // No focus yet: giving it would activate the window before it shows (Show).
+    // The project comes with Show. No focus yet: giving it would activate the
+    // window before it shows.
     return FALSE;
 }
 
@@ -185,7 +190,7 @@ void CProjectWnd::OnOK() {
 void CProjectWnd::ShowProject() {
     SetWindowTextW(m_hWnd,
                    FormatResourceString(IDS_PROJECT_CAPTION, {m_project->fileName}).c_str());
-    m_rows = m_project->rows;
+    m_rows = std::move(m_project->rows);  // the window's own from now on
     m_shownOptions = {};
     m_wantedOptions = {};
     ++m_list;

@@ -43,9 +43,12 @@ public:
     CProjectWnd(ProjectListHost& host, CWnd* owner, int gaDual);
     ~CProjectWnd() override;
 
+    // Makes the window, hidden, for a project on its way; false when it cannot be made.
+    bool Prepare();
     // Shows a project read anew, in a new window or in place of the one shown.
     bool Show(std::unique_ptr<LoadedProject> project);
-    bool IsOpen() const { return m_hWnd != nullptr; }
+    // Shown with a project (it may be made and hidden before one comes).
+    bool IsOpen() const { return m_hWnd != nullptr && m_project != nullptr; }
 
     // The row whose code the main dialog holds, while it does.
     std::optional<ProjectRowToken> RowOfCode() const;

@@ -33,7 +33,7 @@ struct FileDialog {
         dialog.lStructSize = sizeof dialog;
         dialog.hwndOwner = owner;
         dialog.lpstrFilter = filter.c_str();
-        dialog.nFilterIndex = static_cast<DWORD>(type + 1);
+        dialog.nFilterIndex = static_cast<DWORD>(type) + 1;
         dialog.lpstrFile = path.data();
         dialog.nMaxFile = static_cast<DWORD>(path.size());
         dialog.lpstrTitle = title.c_str();
@@ -45,7 +45,8 @@ struct FileDialog {
         }
     }
 
-    std::wstring Chosen() const { return std::wstring(path.c_str()); }
+    // The buffer up to the path's terminator.
+    std::wstring Chosen() const { return path.substr(0, path.find(L'\0')); }
 };
 
 }  // namespace

@@ -99,10 +99,10 @@ void ExpectPicked(const LumitelSession& lumitel, const CliRow& row) {
 int FocusedId(const LumitelSession& lumitel) { return GetDlgCtrlID(lumitel.Focus()); }
 
 // Types a list of values for the type at `index` of the window's type list,
-// with real keys: Alt+V to the type list, Home and Down to the type, Tab to
-// the field.
+// with real keys: Alt+V (Alt+W in German) to the type list, Home and Down
+// to the type, Tab to the field.
 void TypeValues(HWND window, int index, const std::string& values) {
-    std::string keys = "alt+v Home";
+    std::string keys = German() ? "alt+w Home" : "alt+v Home";
     for (int i = 0; i < index; ++i) keys += " Down";
     keys += " Tab";  // which selects the field's text, so typing replaces it
     ASSERT_TRUE(PressKeysIn(window, keys));
@@ -135,7 +135,7 @@ TEST(ProjectOpen, FromTheCommandLineInEveryLayout) {
         const std::string skipped = std::to_string(cli.errors.size());
         EXPECT_EQ(ControlText(window, IDC_PROJECT_SKIPPED),
                   German() ? skipped +
-                                 " Gruppenadressen \xC3\xBC"
+                                 " Adressen \xC3\xBC"
                                  "bersprungen"
                            : skipped + " group addresses skipped");
         const CliRun none = RunCli({"ets", "--match", "no such name", path});
@@ -148,6 +148,24 @@ TEST(ProjectOpen, FromTheCommandLineInEveryLayout) {
         EXPECT_EQ(lumitel.Text(CodeBox), "");
         EXPECT_TRUE(list.Selected().empty());
     }
+}
+
+TEST(ProjectOpen, APathPastMaxPathFromTheCommandLineAndADrop) {
+    std::string folder = NewFolder(FolderName);
+    while (WideFromUtf8(folder).size() < 300) {
+        folder += "\\" + std::string(60, 'd');
+        ASSERT_TRUE(CreateDirectoryW(ExtendedLengthPath(WideFromUtf8(folder)).c_str(), nullptr));
+    }
+    const std::string path = folder + "\\" + House;
+    ASSERT_TRUE(CopyFileTo(Fixture(House), path));
+    const std::vector<CliRow> rows = CliRows(RunCli({"ets", Fixture(House)}).out);
+    LumitelSession lumitel({.arguments = {path}});
+    HWND window = WaitForProjectList(lumitel);
+    ASSERT_NE(window, nullptr) << "no project list for a path of " << WideFromUtf8(path).size();
+    RemoteList list(GetDlgItem(window, IDC_PROJECT_LIST), lumitel.ProcessId());
+    ExpectRows(list, rows);
+    ASSERT_TRUE(DropFile(window, lumitel.ProcessId(), path));
+    ExpectRows(list, rows);
 }
 
 TEST(ProjectOpen, TwoLevelAddressesWithGaDual) {
@@ -470,7 +488,7 @@ TEST(ProjectSave, EveryFormByteForByteAsEts) {
 
     // The selected rows alone, with the names they have in the list.
     list.Select({1, 10});
-    ASSERT_TRUE(PressKeysIn(window, "alt+o"));
+    ASSERT_TRUE(PressKeysIn(window, German() ? "alt+m" : "alt+o"));
     const std::string some = SaveCodes(lumitel, window, folder + "\\some.csv", 0);
     std::vector<std::string> arguments = {"ets"};
     arguments.insert(arguments.end(), values.begin(), values.end());
@@ -617,7 +635,7 @@ TEST(ProjectBadInput, AProjectThatNeedsValuesOpensEmpty) {
     ASSERT_NE(window, nullptr);
     RemoteList list(GetDlgItem(window, IDC_PROJECT_LIST), lumitel.ProcessId());
     EXPECT_EQ(list.Count(), 0);
-    EXPECT_EQ(ControlText(window, IDC_PROJECT_SKIPPED), German() ? "2 Gruppenadressen \xC3\xBC"
+    EXPECT_EQ(ControlText(window, IDC_PROJECT_SKIPPED), German() ? "2 Adressen \xC3\xBC"
                                                                    "bersprungen"
                                                                  : "2 group addresses skipped");
     TypeValues(window, 0, "20,22");
