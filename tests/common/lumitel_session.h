@@ -54,6 +54,9 @@ std::vector<std::string> ModulesOf(DWORD processId);
 // Whether a process has a module of that name loaded (letter case aside).
 bool ModuleLoaded(DWORD processId, const std::wstring& name);
 
+// Removes a folder with everything in it (UTF-8 path, any length).
+void RemoveTree(const std::string& folder);
+
 // All bytes of a file (UTF-8 path); empty when it is missing.
 std::string FileContents(const std::string& path);
 

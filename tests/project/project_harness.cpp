@@ -324,25 +324,6 @@ std::optional<std::string> WaitForFile(const std::string& path, DWORD millisecon
 
 namespace {
 
-void RemoveTree(const std::string& folder) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(Wide(folder + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = Utf8FromWide(found.cFileName);
-            if (name == "." || name == "..") continue;
-            const std::string path = folder + "\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path);
-            } else {
-                DeleteFileW(Wide(path).c_str());
-            }
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(Wide(folder).c_str());
-}
-
 // The folders a run made, removed when it ends.
 struct Folders {
     std::vector<std::string> made;

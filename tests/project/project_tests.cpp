@@ -85,6 +85,13 @@ void ExpectRows(const RemoteList& list, const std::vector<CliRow>& rows) {
     }
 }
 
+// The rows ets makes of an export with no options, once the list shows as many.
+std::vector<CliRow> RowsShown(const RemoteList& list, const std::string& path) {
+    std::vector<CliRow> rows = CliRows(RunCli({"ets", path}).out);
+    EXPECT_TRUE(WaitUntil([&] { return list.Count() == static_cast<int>(rows.size()); }));
+    return rows;
+}
+
 // The row's code is in the dialog exactly as typing its inputs would make it.
 void ExpectPicked(const LumitelSession& lumitel, const CliRow& row) {
     ASSERT_TRUE(WaitUntil([&] { return lumitel.Text(CodeBox) == row.code; }))
@@ -110,6 +117,12 @@ void TypeValues(HWND window, int index, const std::string& values) {
 }
 
 std::string Status(HWND window) { return ControlText(window, IDC_PROJECT_STATUS); }
+
+// The values the house takes in ets_test.sh: --values 5.001=0,100 --values 9.001=21.
+void TypeHouseValues(HWND window) {
+    TypeValues(window, 0, "0,100");
+    TypeValues(window, 1, "21");
+}
 
 // ------------------------------------------------------------ opening
 
@@ -234,9 +247,8 @@ TEST(ProjectPick, ArrowsHomeEndAndTypingPickRows) {
     HWND window = WaitForProjectList(lumitel);
     ASSERT_NE(window, nullptr);
     RemoteList list(GetDlgItem(window, IDC_PROJECT_LIST), lumitel.ProcessId());
-    const std::vector<CliRow> rows = CliRows(RunCli({"ets", path}).out);
+    const std::vector<CliRow> rows = RowsShown(list, path);
     ASSERT_GE(rows.size(), 6u);
-    ASSERT_TRUE(WaitUntil([&] { return list.Count() == static_cast<int>(rows.size()); }));
     EXPECT_TRUE(WaitUntil([&] { return FocusedId(lumitel) == IDC_PROJECT_LIST; }, 2000))
         << "the list has the focus when it opens, not " << FocusedId(lumitel);
 
@@ -383,9 +395,8 @@ TEST(ProjectPlacement, ThreeButtonsOneRowAfterTheOther) {
     HWND window = WaitForProjectList(lumitel);
     ASSERT_NE(window, nullptr);
     RemoteList list(GetDlgItem(window, IDC_PROJECT_LIST), lumitel.ProcessId());
-    const std::vector<CliRow> rows = CliRows(RunCli({"ets", path}).out);
+    const std::vector<CliRow> rows = RowsShown(list, path);
     ASSERT_GE(rows.size(), 6u);
-    ASSERT_TRUE(WaitUntil([&] { return list.Count() == static_cast<int>(rows.size()); }));
     ASSERT_TRUE(PressKeysIn(window, "Down"));
     ExpectPicked(lumitel, rows[0]);
 
@@ -464,8 +475,7 @@ TEST(ProjectSave, EveryFormByteForByteAsEts) {
     LumitelSession lumitel({.arguments = {path}});
     HWND window = WaitForProjectList(lumitel);
     ASSERT_NE(window, nullptr);
-    TypeValues(window, 0, "0,100");
-    TypeValues(window, 1, "21");
+    TypeHouseValues(window);
     const std::vector<std::string> values = {"--values", "5.001=0,100", "--values", "9.001=21"};
     RemoteList list(GetDlgItem(window, IDC_PROJECT_LIST), lumitel.ProcessId());
     ASSERT_TRUE(WaitUntil([&] { return list.Count() == 15; }));
@@ -650,8 +660,7 @@ TEST(Screenshot, TheProjectListBesideTheDialog) {
     LumitelSession lumitel({.arguments = {path}});
     HWND window = WaitForProjectList(lumitel);
     ASSERT_NE(window, nullptr);
-    TypeValues(window, 0, "0,100");
-    TypeValues(window, 1, "21");
+    TypeHouseValues(window);
     RemoteList list(GetDlgItem(window, IDC_PROJECT_LIST), lumitel.ProcessId());
     ASSERT_TRUE(WaitUntil([&] { return list.Count() == 15; }));
     ASSERT_TRUE(PressKeysIn(window, "alt+f Tab Tab Tab Tab Down Down Down"));
