@@ -477,8 +477,10 @@ void CProjectWnd::OnSave() {
         const std::wstring extension = SaveExtensions[i];
         types.push_back({LoadWideResourceString(SaveTypeTexts[i]), L"*." + extension, extension});
     }
-    std::wstring name = m_project->fileName;
-    if (const std::size_t dot = name.rfind(L'.'); dot != std::wstring::npos) name.resize(dot);
+    // Offered beside the export, under its name.
+    std::wstring name = m_project->path;
+    const std::size_t dot = name.rfind(L'.');
+    if (dot != std::wstring::npos && dot > name.find_last_of(L"\\/") + 1) name.resize(dot);
     name += L"." + std::wstring(SaveExtensions[m_saveType]);
     const std::optional<std::wstring> path =
         AskFileToSave(m_hWnd, LoadWideResourceString(IDS_SAVE_TITLE), types, m_saveType, name);

@@ -263,6 +263,11 @@ HWND FileNameField(HWND dialog) {
 
 }  // namespace
 
+std::string FileDialogName(HWND dialog) {
+    HWND field = FileNameField(dialog);
+    return field != nullptr ? WindowTextUtf8(field) : std::string();
+}
+
 void ChooseInFileDialog(HWND dialog, const std::string& path, std::optional<int> type) {
     if (type) {
         HWND types = GetDlgItem(dialog, FileTypeCombo);

@@ -71,6 +71,8 @@ bool DropFile(HWND window, DWORD processId, const std::string& path);
 
 // The standard Open or Save dialog of the program, once it shows.
 HWND WaitForFileDialog(const LumitelSession& lumitel, const std::string& title);
+// The text of its file name field, as the dialog offers it.
+std::string FileDialogName(HWND dialog);
 // Types the path into its file name field, picks the file type (Save: the
 // index in its list) and confirms.
 void ChooseInFileDialog(HWND dialog, const std::string& path, std::optional<int> type = {});

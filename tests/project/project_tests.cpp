@@ -462,6 +462,9 @@ std::string SaveCodes(const LumitelSession& lumitel, HWND window, const std::str
         ADD_FAILURE() << "no Save dialog";
         return {};
     }
+    // Offered: the export's name with the extension of the type last chosen.
+    const std::string offered = FileDialogName(save);
+    EXPECT_TRUE(offered.find("layout_1_1.") != std::string::npos) << offered;
     ChooseInFileDialog(save, path, type);
     const std::string saved =
         German() ? " Codes gespeichert in " + path : " codes saved in " + path;
