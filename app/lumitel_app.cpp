@@ -86,9 +86,12 @@ BOOL CLumitelApp::InitInstance() {
 
 int CLumitelApp::ExitInstance() { return m_exitCode; }
 
-// The main dialog's page; every other context opens the file at its start.
+// The main dialog's page and the project list's; every other context opens
+// the file at its start.
 std::wstring CLumitelApp::HtmlHelpTopic(DWORD context) const {
-    return context == HelpContextBaseForResource + IDD_LUMITEL_DIALOG ? L"dialog.htm" : L"";
+    if (context == HelpContextBaseForResource + IDD_LUMITEL_DIALOG) return L"dialog.htm";
+    if (context == HelpContextBaseForResource + IDD_PROJECT) return L"project.htm";
+    return L"";
 }
 
 void CLumitelApp::ApplyLanguageSwitch() {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/app_messages.h"
 #include "app/res/resource.h"
 #include "framework/resources.h"
 #include "framework/wide_text.h"
@@ -30,9 +31,6 @@ constexpr UINT CopyAsTexts[] = {IDS_COPY_AS_PRONTO,      IDS_COPY_AS_RAW,       
 static_assert(std::size(CopyAsTexts) == lumitel::AllIrFormats.size());
 
 constexpr wchar_t PreviousProcProperty[] = L"LumitelCodeBoxProc";
-
-// Posted by a send's worker thread when its outcome is there.
-constexpr UINT WM_SEND_DONE = WM_APP + 1;
 
 // A profile string read by its length (a null key: the section's key names,
 // NUL-separated): the buffer grows until the text fits.
@@ -114,6 +112,12 @@ BEGIN_MESSAGE_MAP(CLumitelDlg, CDialog)
     ON_MESSAGE(WM_TIMER, &CLumitelDlg::OnTimer)
     ON_MESSAGE(WM_CONTEXTMENU, &CLumitelDlg::OnContextMenu)
     ON_MESSAGE(WM_SEND_DONE, &CLumitelDlg::OnSendDone)
+    ON_MESSAGE(WM_SYSCOMMAND, &CLumitelDlg::OnSysCommand)
+    ON_MESSAGE(WM_DROPFILES, &CLumitelDlg::OnDropFiles)
+    ON_MESSAGE(WM_PROJECT_LOADED, &CLumitelDlg::OnProjectLoaded)
+    ON_MESSAGE(WM_DESTROY, &CLumitelDlg::OnDestroy)
+    ON_COMMAND(IDM_OPEN_PROJECT, &CLumitelDlg::OnOpenProject)
+    ON_COMMAND(IDM_SAVE_CODES, &CLumitelDlg::OnSaveCodes)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -129,6 +133,7 @@ BOOL CLumitelDlg::OnInitDialog() {
     SetPropW(codeBox, PreviousProcProperty,
              reinterpret_cast<HANDLE>(GetWindowLongPtrW(codeBox, GWLP_WNDPROC)));
     SetWindowLongPtrW(codeBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CodeBoxProc));
+    InitProjectOpening();
     return TRUE;  // focus on the first tab stop, the group address
 }
 
@@ -163,9 +168,15 @@ void CLumitelDlg::OnEisTypeChanged() {
     SetItemText(IDC_UNIT, std::string(lumitel::UnitOfType(SelectedTypeCode())));
 }
 
-void CLumitelDlg::OnGenerateStandard() { GenerateCode(lumitel::ProntoVariant::Standard); }
+void CLumitelDlg::OnGenerateStandard() {
+    ForgetProjectRow();
+    GenerateCode(lumitel::ProntoVariant::Standard);
+}
 
-void CLumitelDlg::OnGenerateNg() { GenerateCode(lumitel::ProntoVariant::Ng); }
+void CLumitelDlg::OnGenerateNg() {
+    ForgetProjectRow();
+    GenerateCode(lumitel::ProntoVariant::Ng);
+}
 
 // The two generate buttons differ only in the variant they record, first.
 void CLumitelDlg::GenerateCode(lumitel::ProntoVariant variant) {
@@ -184,20 +195,25 @@ void CLumitelDlg::RunCodeStep(const lumitel::Telegram& telegram) {
         SetItemText(IDC_CODE, "");  // no code; the clipboard keeps what it holds
         return;
     }
+    const bool repetition = IsDlgButtonChecked(m_hWnd, IDC_REPETITION) == BST_CHECKED;
+    SetItemText(IDC_CODE,
+                lumitel::BuildProntoCode(telegram, static_cast<lumitel::ProntoVariant>(m_variant),
+                                         repetition, HeaderSetting()));
+    const CEdit code(GetDlgItem(IDC_CODE));
+    code.SetSel(0, -1);
+    code.ScrollCaret();
+    code.Copy();
+}
+
+// Read anew for every code.
+std::string CLumitelDlg::HeaderSetting() const {
     // The setting's own limit: at most 254 characters of header.
     wchar_t header[255];
     const std::wstring defaultHeader = WideFrom1252(lumitel::DefaultHeader);
     const DWORD length =
         GetPrivateProfileStringW(L"CODEGEN", L"Header", defaultHeader.c_str(), header,
                                  std::size(header), m_settingsPath.c_str());
-    const bool repetition = IsDlgButtonChecked(m_hWnd, IDC_REPETITION) == BST_CHECKED;
-    SetItemText(IDC_CODE, lumitel::BuildProntoCode(
-                              telegram, static_cast<lumitel::ProntoVariant>(m_variant), repetition,
-                              Windows1252From(std::wstring_view(header, length))));
-    const CEdit code(GetDlgItem(IDC_CODE));
-    code.SetSel(0, -1);
-    code.ScrollCaret();
-    code.Copy();
+    return Windows1252From(std::wstring_view(header, length));
 }
 
 // Right-click or Shift+F10 on the code box: "Copy as..." each format.
@@ -353,6 +369,7 @@ LRESULT CLumitelDlg::OnPlaceCode(WPARAM, LPARAM) {
     // Dropped, not queued, while a run or the message box that ends it is on.
     if (m_busy) return 0;
     m_busy = true;
+    m_placingRow = ProjectRowOfCode();
     POINT pointer{};
     std::optional<POINT> where;
     if (GetCursorPos(&pointer)) where = pointer;
@@ -368,6 +385,7 @@ LRESULT CLumitelDlg::OnPlaceCode(WPARAM, LPARAM) {
 
 LRESULT CLumitelDlg::OnTimer(WPARAM id, LPARAM) {
     if (id == PlacementTimer && m_placement && m_placement->Tick()) FinishPlacement();
+    if (id != PlacementTimer) OnProjectTimer(id);
     return 0;
 }
 
@@ -388,6 +406,10 @@ void CLumitelDlg::FinishPlacement() {
     KillTimer(m_hWnd, PlacementTimer);
     const lumitel::PlacementOutcome outcome = m_placement->Outcome();
     m_placement.reset();
+    // The next row's code is made before the box shows: the user points at
+    // the next button while reading it.
+    if (!outcome.error && m_placingRow && m_project) m_project->CodePlaced(*m_placingRow);
+    m_placingRow.reset();
     ShowMessageBox(outcome.text,
                    MB_OK | MB_SYSTEMMODAL | (outcome.error ? MB_ICONERROR : MB_ICONINFORMATION));
     m_busy = false;

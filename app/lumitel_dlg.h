@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "app/project_window.h"
 #include "framework/dialog.h"
 #include "placement/placement.h"
 #include "pronto/pronto_variant.h"
@@ -14,7 +16,7 @@
 #include "telegram/telegram.h"
 
 // The main dialog: the telegram's inputs above, the code made from them below.
-class CLumitelDlg : public CDialog {
+class CLumitelDlg : public CDialog, private ProjectListHost {
 public:
     CLumitelDlg();
     ~CLumitelDlg() override;
@@ -40,7 +42,26 @@ private:
     void StopPlacement();
     LRESULT OnContextMenu(WPARAM wParam, LPARAM lParam);
 
+    // The project list (lumitel_dlg_project.cpp): opened from the system
+    // menu, Ctrl+O, a drop or the command line; its rows make codes here.
+    void InitProjectOpening();
+    LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDropFiles(WPARAM wParam, LPARAM lParam);
+    LRESULT OnProjectLoaded(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDestroy(WPARAM wParam, LPARAM lParam);
+    void OnProjectTimer(UINT_PTR id);
+    void OnOpenProject();
+    void OnSaveCodes();
+    void MakeRowCode(const lumitel::project::CodeRow& row, lumitel::ProntoVariant variant) override;
+    void OpenProjectAsked() override;
+    void OpenProjectFile(const std::wstring& path) override;
+    lumitel::CodeSettings CurrentCodeSettings(lumitel::ProntoVariant variant) const override;
+    // The project row whose code the code box holds; none once it holds another.
+    std::optional<ProjectRowToken> ProjectRowOfCode() const;
+    void ForgetProjectRow();
+
     void GenerateCode(lumitel::ProntoVariant variant);
+    std::string HeaderSetting() const;
     void InitDialogContents();
     void FillEisTypeList();
     std::uint32_t SelectedTypeCode() const;
@@ -67,6 +88,11 @@ private:
     std::unique_ptr<lumitel::Placement> m_placement;  // the run, advanced by a timer
     std::shared_ptr<SendJob> m_send;                  // the send that runs, if one does
     std::thread m_sendThread;
+    std::unique_ptr<CProjectWnd> m_project;           // the project list, once opened
+    WPARAM m_projectLoads = 0;                        // the newest load counts, no other
+    std::string m_projectCode;                        // the code the last project row made
+    std::optional<ProjectRowToken> m_placingRow;      // the row whose code F5 places
+    HACCEL m_accelerators = nullptr;
     HICON m_hIcon;
     HICON m_hSmallIcon;
 };

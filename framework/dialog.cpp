@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/framework_ids.h"
+#include "framework/keyboard_routing.h"
 #include "framework/resources.h"
 #include "framework/win_app.h"
 
@@ -41,16 +42,38 @@ CDialog::CDialog(UINT templateId, CWnd* parent) : m_templateId(templateId), m_pP
 
 CDialog::~CDialog() = default;
 
-INT_PTR CDialog::DoModal() {
+const DLGTEMPLATE* CDialog::LoadTemplate() {
     HRSRC resource = FindProgramResource(RT_DIALOG, MAKEINTRESOURCEA(m_templateId));
-    if (resource == nullptr) return -1;
-    HINSTANCE program = AppInstanceHandle();
-    const void* dialogTemplate = LockResource(LoadResource(program, resource));
-    if (dialogTemplate == nullptr) return -1;
+    if (resource == nullptr) return nullptr;
+    const void* dialogTemplate = LockResource(LoadResource(AppInstanceHandle(), resource));
+    if (dialogTemplate == nullptr) return nullptr;
     m_placedAtOrigin = TemplatePlacedAtOrigin(dialogTemplate);
+    return static_cast<const DLGTEMPLATE*>(dialogTemplate);
+}
+
+INT_PTR CDialog::DoModal() {
+    const DLGTEMPLATE* dialogTemplate = LoadTemplate();
+    if (dialogTemplate == nullptr) return -1;
     HWND parent = m_pParentWnd != nullptr ? m_pParentWnd->m_hWnd : nullptr;
-    return DialogBoxIndirectParamA(program, static_cast<const DLGTEMPLATE*>(dialogTemplate), parent,
+    return DialogBoxIndirectParamA(AppInstanceHandle(), dialogTemplate, parent,
                                    &CDialog::DialogProcedure, reinterpret_cast<LPARAM>(this));
+}
+
+bool CDialog::Create(CWnd* owner) {
+    const DLGTEMPLATE* dialogTemplate = LoadTemplate();
+    if (dialogTemplate == nullptr) return false;
+    m_pParentWnd = owner;
+    m_modeless = true;
+    HWND window = CreateDialogIndirectParamW(
+        AppInstanceHandle(), dialogTemplate, owner != nullptr ? owner->m_hWnd : nullptr,
+        &CDialog::DialogProcedure, reinterpret_cast<LPARAM>(this));
+    if (window == nullptr) return false;
+    keyboard_routing::AddDialog(window);
+    return true;
+}
+
+void CDialog::DestroyWindow() {
+    if (m_hWnd != nullptr) ::DestroyWindow(m_hWnd);
 }
 
 void CDialog::DoDataExchange(CDataExchange*) {}
@@ -62,10 +85,20 @@ BOOL CDialog::OnInitDialog() {
 
 void CDialog::OnOK() {
     if (!UpdateData(TRUE)) return;
-    EndDialog(IDOK);
+    if (m_modeless) {
+        DestroyWindow();
+    } else {
+        EndDialog(IDOK);
+    }
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    if (m_modeless) {
+        DestroyWindow();
+    } else {
+        EndDialog(IDCANCEL);
+    }
+}
 
 BOOL CDialog::UpdateData(BOOL saveAndValidate) {
     CDataExchange exchange{this, saveAndValidate};
@@ -103,6 +136,7 @@ INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             Send(WM_COMMAND, ID_HELP, 0);
             return TRUE;
         case WM_NCDESTROY: {
+            if (m_modeless) keyboard_routing::RemoveDialog(m_hWnd);
             CWinApp* app = CWinApp::Current();
             if (app != nullptr && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
             SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, 0);

@@ -25,13 +25,19 @@ public:
     // template is missing or the dialog cannot be created.
     INT_PTR DoModal();
 
+    // Makes the dialog modeless, owned by `owner`, its keyboard messages
+    // routed to it (keyboard_routing.h); false when the template is missing
+    // or the window cannot be made. It lives until DestroyWindow.
+    bool Create(CWnd* owner);
+    void DestroyWindow();
+
 protected:
     virtual void DoDataExchange(CDataExchange* pDX);
     // TRUE: the platform puts the focus on the first tab stop.
     virtual BOOL OnInitDialog();
-    // Exchange data, then end with IDOK.
+    // Exchange data, then end with IDOK (a modeless dialog: destroy it).
     virtual void OnOK();
-    // End with IDCANCEL.
+    // End with IDCANCEL (a modeless dialog: destroy it).
     virtual void OnCancel();
 
     BOOL UpdateData(BOOL saveAndValidate);
@@ -45,9 +51,13 @@ private:
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     bool RouteMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+    // The template in the resource language; null when it is missing.
+    const DLGTEMPLATE* LoadTemplate();
+
     UINT m_templateId;
     CWnd* m_pParentWnd;
     bool m_placedAtOrigin = false;
+    bool m_modeless = false;
 };
 
 // Whether a dialog template (standard or extended form) puts the dialog at

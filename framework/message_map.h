@@ -11,9 +11,9 @@
 class CCmdTarget;
 
 struct CMessageMapEntry {
-    UINT message;  // WM_COMMAND for commands and control notifications
-    UINT code;     // notification code; WM_COMMAND only
-    UINT id;       // command or control id; WM_COMMAND only
+    UINT message;  // WM_COMMAND or WM_NOTIFY for commands and control notifications
+    UINT code;     // notification code; WM_COMMAND and WM_NOTIFY only
+    UINT id;       // command or control id; WM_COMMAND and WM_NOTIFY only
     LRESULT (*handler)(CCmdTarget& target, WPARAM wParam, LPARAM lParam);
 };
 
@@ -65,6 +65,14 @@ LRESULT Message(CCmdTarget& target, WPARAM wParam, LPARAM lParam) {
 }
 
 template <auto handler>
+LRESULT Notify(CCmdTarget& target, WPARAM, LPARAM lParam) {
+    using Class = ClassOf<handler>;
+    static_assert(std::is_same_v<decltype(handler), LRESULT (Class::*)(NMHDR*)>,
+                  "ON_NOTIFY handlers are LRESULT Handler(NMHDR*)");
+    return (static_cast<Class&>(target).*handler)(reinterpret_cast<NMHDR*>(lParam));
+}
+
+template <auto handler>
 LRESULT QueryDragIcon(CCmdTarget& target, WPARAM, LPARAM) {
     using Class = ClassOf<handler>;
     static_assert(std::is_same_v<decltype(handler), HCURSOR (Class::*)()>,
@@ -94,12 +102,18 @@ protected:                                                      \
     }
 // clang-format on
 
-// A menu, accelerator or framework command (BN_CLICKED and menu commands share code 0).
+// A menu, accelerator or framework command (BN_CLICKED and menu commands share code 0;
+// an accelerator's code 1 counts as 0, as it comes without a control).
 #define ON_COMMAND(id, handler) {WM_COMMAND, 0, (id), &message_map_thunks::Command<handler>},
 #define ON_BN_CLICKED(id, handler) \
     {WM_COMMAND, BN_CLICKED, (id), &message_map_thunks::Command<handler>},
 #define ON_CBN_SELCHANGE(id, handler) \
     {WM_COMMAND, CBN_SELCHANGE, (id), &message_map_thunks::Command<handler>},
+#define ON_EN_CHANGE(id, handler) \
+    {WM_COMMAND, EN_CHANGE, (id), &message_map_thunks::Command<handler>},
+// A common control's notification: LRESULT Handler(NMHDR*), its result the message's.
+#define ON_NOTIFY(code, id, handler) \
+    {WM_NOTIFY, static_cast<UINT>(code), (id), &message_map_thunks::Notify<handler>},
 #define ON_WM_PAINT(handler) {WM_PAINT, 0, 0, &message_map_thunks::Command<handler>},
 #define ON_WM_QUERYDRAGICON(handler) \
     {WM_QUERYDRAGICON, 0, 0, &message_map_thunks::QueryDragIcon<handler>},

@@ -64,3 +64,27 @@ std::wstring LoadWideResourceString(UINT id) {
 }
 
 std::string LoadResourceString(UINT id) { return Windows1252From(LoadWideResourceString(id)); }
+
+std::wstring FormatText(std::wstring_view pattern, const std::vector<std::wstring>& arguments) {
+    std::wstring text;
+    // One pass: an argument that holds "%2" stays as it is.
+    for (std::size_t at = 0; at < pattern.size(); ++at) {
+        std::size_t number = 0;
+        std::size_t end = at + 1;
+        while (pattern[at] == L'%' && end < pattern.size() && pattern[end] >= L'0' &&
+               pattern[end] <= L'9') {
+            number = number * 10 + static_cast<std::size_t>(pattern[end++] - L'0');
+        }
+        if (number >= 1 && number <= arguments.size()) {
+            text += arguments[number - 1];
+            at = end - 1;
+        } else {
+            text += pattern[at];
+        }
+    }
+    return text;
+}
+
+std::wstring FormatResourceString(UINT id, const std::vector<std::wstring>& arguments) {
+    return FormatText(LoadWideResourceString(id), arguments);
+}

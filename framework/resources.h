@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "framework/wide_text.h"
 
@@ -36,3 +38,9 @@ std::wstring LoadWideResourceString(UINT id);
 // The same in Windows-1252 (the program's narrow texts, whatever the
 // system's code page).
 std::string LoadResourceString(UINT id);
+
+// "%1", "%2"... of a text replaced by the arguments, in one pass; a number
+// without an argument stays as it is.
+std::wstring FormatText(std::wstring_view pattern, const std::vector<std::wstring>& arguments);
+// The same with a string resource.
+std::wstring FormatResourceString(UINT id, const std::vector<std::wstring>& arguments);

@@ -19,16 +19,18 @@ BOOL CWinApp::Enable3dControlsStatic() {
 
 void CWinApp::OnHelp() {
     if (m_pMainWnd == nullptr || m_pMainWnd->m_hWnd == nullptr) return;
-    const DWORD context = HelpContextBaseForResource + m_pMainWnd->m_nIDHelp;
+    ShowHelp(m_pMainWnd->m_hWnd, HelpContextBaseForResource + m_pMainWnd->m_nIDHelp);
+}
+
+void CWinApp::ShowHelp(HWND caller, DWORD context) {
     // Windows 10 and 11 have no WinHelp viewer; a .HLP beside the program
     // says that this system still has one.
     if (FileExists(m_helpFilePath) || m_htmlHelpFilePath.empty()) {
-        WinHelpW(m_pMainWnd->m_hWnd, m_helpFilePath.c_str(), HELP_CONTEXT, context);
+        WinHelpW(caller, m_helpFilePath.c_str(), HELP_CONTEXT, context);
         return;
     }
     const std::wstring topic = HtmlHelpTopic(context);
-    ShowHtmlHelp(m_pMainWnd->m_hWnd,
-                 topic.empty() ? m_htmlHelpFilePath : m_htmlHelpFilePath + L"::/" + topic);
+    ShowHtmlHelp(caller, topic.empty() ? m_htmlHelpFilePath : m_htmlHelpFilePath + L"::/" + topic);
 }
 
 std::wstring CWinApp::HtmlHelpTopic(DWORD) const { return {}; }

@@ -37,6 +37,8 @@ public:
     // was; without it, the HTML Help file m_htmlHelpFilePath at the topic
     // that HtmlHelpTopic names.
     void OnHelp();
+    // The same for another window of the program: its own help context.
+    void ShowHelp(HWND caller, DWORD context);
     // The topic (a page inside the HTML Help file) of a help context; empty
     // for the file's default topic.
     virtual std::wstring HtmlHelpTopic(DWORD context) const;

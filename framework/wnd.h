@@ -43,7 +43,7 @@ public:
     // A message box owned by this window; without a caption of its own it
     // shows the application title.
     int ShowMessageBox(const char* text, UINT type = MB_OK, const char* caption = nullptr) const;
-    // The same for a text in any letters.
+    // The same for a text in UTF-16, whatever letters it holds.
     int ShowMessageBox(const std::wstring& text, UINT type = MB_OK) const;
 
 protected:

@@ -1,6 +1,7 @@
 #include "project/project_codes.h"
 
 #include <algorithm>
+#include <iterator>
 #include <sstream>
 #include <utility>
 
@@ -44,8 +45,9 @@ bool InRange(const std::vector<AddressRange>& ranges, std::uint16_t address) {
     const int parts[] = {address >> 11 & 0x1F, address >> 8 & 7, address & 0xFF};
     for (const AddressRange& range : ranges) {
         bool all = true;
-        for (std::size_t i = 0; i < range.parts.size() && i < std::size(parts); ++i)
-            all = all && parts[i] == range.parts[i];
+        // A range made by hand may hold more parts than an address has.
+        for (std::size_t i = 0; i < range.parts.size(); ++i)
+            all = all && i < std::size(parts) && parts[i] == range.parts[i];
         if (all) return true;
     }
     return false;

@@ -17,7 +17,7 @@ sources() { sed -n 's/^ *"file": "\(.*\)",\?$/\1/p' "$1" | grep -E "$ours" | sor
 native=$(sources build/native/compile_commands.json)
 echo "$native" | xargs -P"$jobs" -n1 clang-tidy -p build/native --quiet >>"$log" 2>&1 || true
 
-windows=$(sources build/win32/compile_commands.json | grep -vE '/(telegram|pronto|ccf|batch|project)/' || true)
+windows=$(sources build/win32/compile_commands.json | grep -vE "^$root/(telegram|pronto|ccf|batch|project)/" || true)
 if [[ -n $windows ]]; then
     # clang knows neither GCC's stack-boundary flag nor, on its own, where the
     # posix-thread toolchain keeps its C++ headers.

@@ -48,6 +48,8 @@ echo "== benchmark: start-up to the visible dialog under Wine"
 tests/bench/startup_bench.sh 15
 echo "== benchmark: F5 placement under Wine, quick and slow stand-in, and the dialog's answers meanwhile"
 tests/bench/placement_bench.sh 5
+echo "== benchmark: the project list under Wine: a 20,000-address export opened, the dialog's answers meanwhile, \"Code set!\" to the next row's code"
+tests/bench/project_bench.sh 3
 echo "== benchmark: code generation"
 build/native/tests/bench/lumitel_core_bench --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 2>/dev/null | grep median

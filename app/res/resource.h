@@ -43,3 +43,66 @@
 #define IDS_SEND_RUNNING 410
 #define IDM_SEND_VIA_FIRST 2101
 #define IDM_SEND_VIA_COUNT 32
+
+// The project list: a modeless window beside the main dialog, its controls
+// in tab order, and the list of skipped group addresses.
+#define IDD_PROJECT 103
+#define IDD_PROJECT_SKIPPED 104
+#define IDC_PROJECT_FILTER 1100
+#define IDC_PROJECT_STANDARD 1101
+#define IDC_PROJECT_NG 1102
+#define IDC_PROJECT_VALUE_TYPE 1103
+#define IDC_PROJECT_VALUES 1104
+#define IDC_PROJECT_VALUES_NOTE 1105
+#define IDC_PROJECT_LIST 1106
+#define IDC_PROJECT_NEXT 1107
+#define IDC_PROJECT_SELECTED_ONLY 1108
+#define IDC_PROJECT_SKIPPED 1109
+#define IDC_PROJECT_SHOW_SKIPPED 1110
+#define IDC_PROJECT_SAVE 1111
+#define IDC_PROJECT_STATUS 1112
+#define IDC_SKIPPED_TEXT 1120
+
+// Commands: "Open project..." in the main dialog's system menu (a multiple
+// of 16 below 0xF000, as system menu items must be), the codes' "Save as",
+// and their keys.
+#define IDM_OPEN_PROJECT 0x0110
+#define IDM_SAVE_CODES 0x0120
+#define IDR_ACCELERATORS 140
+
+// The project's texts
+#define IDS_OPEN_PROJECT_MENU 601
+#define IDS_OPEN_PROJECT_TITLE 602
+#define IDS_PROJECT_FILE_TYPES 603
+#define IDS_ALL_FILE_TYPES 604
+#define IDS_PROJECT_UNREADABLE 605
+#define IDS_PROJECT_NOT_READ 606
+#define IDS_PROJECT_NO_CODES 607
+#define IDS_PROJECT_CAPTION 608
+#define IDS_COLUMN_ADDRESS 609
+#define IDS_COLUMN_NAME 610
+#define IDS_COLUMN_DPT 611
+#define IDS_COLUMN_EIS_TYPE 612
+#define IDS_COLUMN_VALUE 613
+#define IDS_COLUMN_PLACED 614
+#define IDS_PLACED_MARK 615
+#define IDS_SKIPPED_COUNT 616
+#define IDS_SKIPPED_NONE 617
+#define IDS_PROJECT_STATUS 618
+#define IDS_VALUES_HINT 619
+#define IDS_VALUES_NO_TYPE 620
+#define IDS_SAVE_TITLE 621
+#define IDS_SAVE_FAILED 622
+#define IDS_SAVE_PROBLEMS 623
+#define IDS_SAVE_NO_CODES 624
+#define IDS_SAVE_NO_SELECTION 625
+#define IDS_SAVED 626
+#define IDS_PROJECT_LOADING 627
+// One "Save as" file type per export format, in the order of lumitel::AllIrFormats.
+#define IDS_SAVE_AS_PRONTO 631
+#define IDS_SAVE_AS_RAW 632
+#define IDS_SAVE_AS_LIRC 633
+#define IDS_SAVE_AS_GLOBALCACHE 634
+#define IDS_SAVE_AS_BROADLINK 635
+#define IDS_SAVE_AS_FLIPPER 636
+#define IDS_SAVE_AS_ESPHOME 637

@@ -22,25 +22,6 @@ namespace {
 
 std::wstring Wide(const std::string& path) { return ExtendedLengthPath(WideFromUtf8(path)); }
 
-void RemoveTree(const std::string& folder) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(Wide(folder + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = Utf8FromWide(found.cFileName);
-            if (name == "." || name == "..") continue;
-            const std::string path = folder + "\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path);
-            } else {
-                DeleteFileW(Wide(path).c_str());
-            }
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(Wide(folder).c_str());
-}
-
 void MakeFolder(const std::string& folder) {
     if (!CreateDirectoryW(Wide(folder).c_str(), nullptr) &&
         GetLastError() != ERROR_ALREADY_EXISTS) {
@@ -59,6 +40,25 @@ std::string FakeLibrary(const std::string& variant) {
 }
 
 }  // namespace
+
+void RemoveTree(const std::string& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Wide(folder + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = Utf8FromWide(found.cFileName);
+            if (name == "." || name == "..") continue;
+            const std::string path = folder + "\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path);
+            } else {
+                DeleteFileW(Wide(path).c_str());
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(Wide(folder).c_str());
+}
 
 std::size_t WideLength(const std::string& path) { return WideFromUtf8(path).size(); }
 
@@ -226,6 +226,9 @@ LumitelSession::LumitelSession(const StartOptions& options) {
     if (options.beforeStart) options.beforeStart(m_programFolder);
 
     std::wstring commandLine = L"\"" + WideFromUtf8(m_programFolder) + L"Lumitel.exe\"";
+    for (const std::string& argument : options.arguments) {
+        commandLine += L" \"" + WideFromUtf8(argument) + L"\"";
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

@@ -44,6 +44,8 @@ struct StartOptions {
     // The program folder's name, UTF-8 (any letters); the folders of
     // programPathLength are made below it.
     std::string folderName = "program";
+    // The program's command-line arguments (UTF-8), each given quoted.
+    std::vector<std::string> arguments;
 };
 
 // The UTF-16 length of a UTF-8 path, as the platform counts it.
@@ -56,6 +58,9 @@ std::string WindowTextUtf8(HWND window);
 std::vector<std::string> ModulesOf(DWORD processId);
 // Whether a process has a module of that name loaded (letter case aside).
 bool ModuleLoaded(DWORD processId, const std::wstring& name);
+
+// Removes a folder with everything in it (UTF-8 path, any length).
+void RemoveTree(const std::string& folder);
 
 // All bytes of a file (UTF-8 path); empty when it is missing.
 std::string FileContents(const std::string& path);

@@ -805,6 +805,38 @@ TEST(HtmlHelp, F1OpensTheDialogTopicInTheDialogsLanguage) {
     EXPECT_EQ(HelpCalls().size(), before + 1);
 }
 
+TEST(HtmlHelp, F1InTheProjectListOpensItsPage) {
+    ASSERT_FALSE(Config().helpLog.empty()) << "no --help-log";
+    StartOptions options;
+    options.beforeStart = [](const std::string& folder) {
+        HANDLE file = CreateFileW(WideFromUtf8(folder + "house.csv").c_str(), GENERIC_WRITE, 0,
+                                  nullptr, CREATE_ALWAYS, 0, nullptr);
+        const std::string text = "Group name,Address,DatapointType\r\nLight,1/1/1,DPST-1-1\r\n";
+        DWORD written = 0;
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(file);
+    };
+    // From the working folder beside the program's.
+    options.arguments = {"..\\program\\house.csv"};
+    LumitelSession lumitel(options);
+    HWND list = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        list = FindTopWindow([&](HWND window) {
+            return ProcessOf(window) == lumitel.ProcessId() && IsWindowVisible(window) &&
+                   GetForegroundWindow() == window &&
+                   GetWindow(window, GW_OWNER) == lumitel.Dialog();
+        });
+        return list != nullptr;
+    })) << "no project list";
+    const std::size_t before = HelpCalls().size();
+    ASSERT_TRUE(RunUnixCommand("xdotool windowfocus --sync " + std::to_string(XWindowOf(list)) +
+                               " key --clearmodifiers F1"));
+    ASSERT_TRUE(WaitUntil([&] { return HelpCalls().size() > before; }, 5000));
+    EXPECT_EQ(HelpCalls().back(), "HtmlHelpW 0 " + lumitel.ProgramFolder() +
+                                      (German() ? "Lumitel-de.chm" : "Lumitel-en.chm") +
+                                      "::/project.htm");
+}
+
 TEST(HtmlHelp, AnOldHelpFileBesideTheProgramTakesTheWinHelpRoute) {
     ASSERT_FALSE(Config().helpLog.empty()) << "no --help-log";
     const HelpEngine engine;

@@ -15,7 +15,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-topics="index.htm dialog.htm eis_types.htm datapoint_types.htm placement.htm settings.htm cli.htm toc.hhc"
+topics="index.htm dialog.htm project.htm eis_types.htm datapoint_types.htm placement.htm settings.htm cli.htm toc.hhc"
 # The datapoint types in the table's order, as the tool prints them.
 dpts=$("${cli[@]}" ets --types | tr -d '\r' | tail -n +2 | cut -d' ' -f1)
 (($(wc -l <<<"$dpts") > 50)) || fail "ets --types printed only: $dpts"

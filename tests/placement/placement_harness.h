@@ -243,12 +243,12 @@ LumitelSession StartLumitel(const std::string& placement = "");
 
 inline constexpr char Fixed[] = "Pacing=fixed";
 
-// Asks the dialog every 50 ms, from a thread of its own, and keeps the
-// longest wait for an answer.
+// Asks the dialog every 50 ms (or as often as asked), from a thread of its
+// own, and keeps the longest wait for an answer.
 class AnswerWatch {
 public:
-    explicit AnswerWatch(HWND dialog)
-        : m_thread([this, dialog] {
+    explicit AnswerWatch(HWND dialog, DWORD intervalMs = 50)
+        : m_thread([this, dialog, intervalMs] {
               while (!m_stop) {
                   const double asked = NowMs();
                   DWORD_PTR result = 0;
@@ -258,7 +258,7 @@ public:
                   const double waited = NowMs() - asked;
                   if (waited > m_longest) m_longest = waited;
                   ++m_asked;
-                  Sleep(50);
+                  Sleep(intervalMs);
               }
           }) {}
     ~AnswerWatch() { Stop(); }

@@ -39,6 +39,7 @@ struct Options {
     std::string recordPath;
     std::string propertiesTitle = "Button Properties";
     int irCodes = 2;
+    int buttons = 1;
     int addIrDelayMs = 0;
     int propertiesDelayMs = 0;
     int defineDelayMs = 0;
@@ -108,6 +109,8 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
         };
         if (arg == "--ir-codes") {
             if (!value(0, 1000, options.irCodes)) return "bad --ir-codes";
+        } else if (arg == "--buttons") {
+            if (!value(1, 8, options.buttons)) return "bad --buttons";
         } else if (arg == "--add-ir-delay") {
             if (!value(0, 600000, options.addIrDelayMs)) return "bad --add-ir-delay";
         } else if (arg == "--properties-delay") {
@@ -255,8 +258,7 @@ void AddLater(HWND dialog, HINSTANCE instance, const Controls& controls) {
 
 class Editor {
 public:
-    Editor(const Options& options, Record& record)
-        : m_options(options), m_record(record), m_storedCodes(options.irCodes) {}
+    Editor(const Options& options, Record& record) : m_options(options), m_record(record) {}
 
     bool Create(HINSTANCE instance);
 
@@ -293,14 +295,20 @@ private:
     Record& m_record;
     HINSTANCE m_instance = nullptr;
     HWND m_main = nullptr;
-    HWND m_area = nullptr;
+    // The button areas; a double-click on one opens its "Button Properties".
+    struct Button {
+        HWND area;
+        int storedCodes;
+        std::string lastCode;
+    };
+    std::vector<Button> m_buttons;
+    std::size_t m_current = 0;  // the button whose properties are open
+    Button& Current() { return m_buttons[m_current]; }
     HWND m_properties = nullptr;
     HWND m_delete = nullptr;
     HWND m_addIr = nullptr;
     HWND m_define = nullptr;
     WNDPROC m_editProc = nullptr;
-    std::string m_lastCode;
-    int m_storedCodes;
     int m_deleteClicks = 0;
     bool m_addIrPending = false;
     bool m_propertiesPending = false;
@@ -345,18 +353,32 @@ bool Editor::Create(HINSTANCE instance) {
     m_main = CreateWindowExA(0, kMainClass, "ProntoEdit stand-in", WS_OVERLAPPEDWINDOW,
                              m_options.position.x, m_options.position.y, 360, 260, nullptr, nullptr,
                              instance, this);
-    m_area = CreateWindowExA(0, kAreaClass, "Button 1", WS_CHILD | WS_VISIBLE | WS_BORDER, 30, 30,
-                             200, 100, m_main, nullptr, instance, this);
-    if (!m_main || !m_area) return false;
+    // One large button, as ever; several side by side, smaller.
+    const int buttons = m_options.buttons;
+    const int width = buttons == 1 ? 200 : 120, height = buttons == 1 ? 100 : 80;
+    for (int k = 0; k < buttons; ++k) {
+        HWND area = CreateWindowExA(0, kAreaClass, ("Button " + std::to_string(k + 1)).c_str(),
+                                    WS_CHILD | WS_VISIBLE | WS_BORDER, 30 + k * (width + 10), 30,
+                                    width, height, m_main, nullptr, instance, this);
+        if (!area) return false;
+        m_buttons.push_back({area, m_options.irCodes, ""});
+    }
+    if (!m_main) return false;
+    if (buttons > 1)
+        SetWindowPos(m_main, nullptr, 0, 0, 60 + buttons * (width + 10), 260,
+                     SWP_NOMOVE | SWP_NOZORDER);
     ShowWindow(m_main, SW_SHOWNORMAL);
     UpdateWindow(m_main);
     if (m_options.lifetimeS > 0)
         SetTimer(m_main, kTimerLifetime, m_options.lifetimeS * 1000, nullptr);
 
-    RECT area;
-    GetWindowRect(m_area, &area);
-    m_record.Line("area " + std::to_string(area.left) + " " + std::to_string(area.top) + " " +
-                  std::to_string(area.right) + " " + std::to_string(area.bottom));
+    for (std::size_t k = 0; k < m_buttons.size(); ++k) {
+        RECT area;
+        GetWindowRect(m_buttons[k].area, &area);
+        m_record.Line((k == 0 ? std::string("area ") : "area-" + std::to_string(k + 1) + " ") +
+                      std::to_string(area.left) + " " + std::to_string(area.top) + " " +
+                      std::to_string(area.right) + " " + std::to_string(area.bottom));
+    }
     return true;
 }
 
@@ -397,6 +419,9 @@ LRESULT Editor::OnAreaMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
         case WM_LBUTTONDBLCLK:
             RecordDoubleClick("area", lParam);
             if (m_properties || m_propertiesPending) return 0;
+            for (std::size_t k = 0; k < m_buttons.size(); ++k) {
+                if (m_buttons[k].area == window) m_current = k;
+            }
             if (m_options.propertiesDelayMs > 0) {
                 m_propertiesPending = true;
                 SetTimer(m_main, kTimerProperties, m_options.propertiesDelayMs, nullptr);
@@ -410,9 +435,14 @@ LRESULT Editor::OnAreaMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
             RECT client;
             GetClientRect(window, &client);
             // What a screenshot after a placement should show: the code set.
-            std::string label = WindowText(window) + "\n" + std::to_string(m_storedCodes) +
-                                " IR code" + (m_storedCodes == 1 ? "" : "s") + "\n" +
-                                m_lastCode.substr(0, m_lastCode.find_first_of("\r\n"));
+            const Button* button = &m_buttons.front();
+            for (const Button& each : m_buttons) {
+                if (each.area == window) button = &each;
+            }
+            const int stored = button->storedCodes;
+            std::string label = WindowText(window) + "\n" + std::to_string(stored) + " IR code" +
+                                (stored == 1 ? "" : "s") + "\n" +
+                                button->lastCode.substr(0, button->lastCode.find_first_of("\r\n"));
             SetBkMode(dc, TRANSPARENT);
             DrawTextA(dc, label.c_str(), -1, &client, DT_CENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
             EndPaint(window, &paint);
@@ -542,7 +572,7 @@ void Editor::OpenProperties() {
     m_delete = nullptr;
     if (m_options.childrenDelayMs > 0) {
         Publish(m_properties, m_options.propertiesTitle,
-                "properties-open " + std::to_string(m_storedCodes));
+                "properties-open " + std::to_string(Current().storedCodes));
     } else {
         AddPropertiesChildren();
     }
@@ -561,12 +591,12 @@ void Editor::AddPropertiesChildren() {
         HWND pageWindow = CreateDialogIndirectParamA(m_instance, page.Get(), m_properties,
                                                      DialogProc, reinterpret_cast<LPARAM>(this));
         m_delete = GetDlgItem(pageWindow, kIdDelete);
-        bool deletable = m_storedCodes > 0 && !m_options.deleteDisabled;
+        bool deletable = Current().storedCodes > 0 && !m_options.deleteDisabled;
         if (m_delete) EnableWindow(m_delete, deletable);
     }
     if (m_options.childrenDelayMs == 0) {
         Publish(m_properties, m_options.propertiesTitle,
-                "properties-open " + std::to_string(m_storedCodes));
+                "properties-open " + std::to_string(Current().storedCodes));
     }
 }
 
@@ -631,10 +661,10 @@ void Editor::OnDelete() {
     // A busy editor: its thread takes no message meanwhile.
     if (m_options.deleteDelayMs > 0) Sleep(static_cast<DWORD>(m_options.deleteDelayMs));
     ++m_deleteClicks;
-    if (m_storedCodes > 0) --m_storedCodes;
+    if (Current().storedCodes > 0) --Current().storedCodes;
     m_record.Line("delete-click " + std::to_string(m_deleteClicks));
-    InvalidateRect(m_area, nullptr, TRUE);
-    if (m_storedCodes == 0 && !m_options.deleteStaysEnabled) {
+    InvalidateRect(Current().area, nullptr, TRUE);
+    if (Current().storedCodes == 0 && !m_options.deleteStaysEnabled) {
         EnableWindow(m_delete, FALSE);
         m_record.Line("delete-disabled");
     }
@@ -645,11 +675,14 @@ void Editor::OnAddIrOk() {
     std::string code = edit ? WindowText(edit) : std::string();
     // The button now holds the code just set.
     if (!code.empty()) {
-        ++m_storedCodes;
-        m_lastCode = code;
+        ++Current().storedCodes;
+        Current().lastCode = code;
     }
-    InvalidateRect(m_area, nullptr, TRUE);
+    InvalidateRect(Current().area, nullptr, TRUE);
     Close(m_addIr, "add-ir-ok " + Hex(code));
+    // With several buttons, which one took it.
+    if (m_buttons.size() > 1)
+        m_record.Line("button-code " + std::to_string(m_current + 1) + " " + Hex(code));
 }
 
 void Editor::Close(HWND dialog, const std::string& event) {

@@ -415,6 +415,20 @@ TEST(TypesTakingValues, EachTypeThatNeedsValuesOnceInOrder) {
     EXPECT_EQ(text, "5.001 9.001 9.007 ");
 }
 
+// What WriteCodeRows writes, all of it; its exit code in `code`.
+std::string Written(const std::vector<CodeRow>& rows, const BatchOptions& options,
+                    std::ostream& errors, int& code) {
+    std::string written;
+    code = WriteCodeRows(
+        rows, options,
+        [&](std::string_view bytes) {
+            written += bytes;
+            return true;
+        },
+        errors);
+    return written;
+}
+
 // The rows as batch makes them: the codes are ComposeTelegram's and
 // BuildProntoCode's, the names as the list has them, also for a few rows
 // alone.
@@ -428,16 +442,10 @@ TEST(WriteCodeRows, BatchMakesTheCodesAndKeepsTheNames) {
     options.settings.header = "0000 006D";
     options.settings.variant = ProntoVariant::Ng;
     options.settings.repetition = true;
-    std::string written;
     std::ostringstream errors;
-    EXPECT_EQ(WriteCodeRows(
-                  some, options,
-                  [&](std::string_view bytes) {
-                      written += bytes;
-                      return true;
-                  },
-                  errors),
-              0);
+    int code = -1;
+    std::string written = Written(some, options, errors, code);
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(errors.str(), "");
     std::string want = "name,group_address,type,value,summary,code\r\n";
     for (const CodeRow& row : some) {
@@ -451,15 +459,8 @@ TEST(WriteCodeRows, BatchMakesTheCodesAndKeepsTheNames) {
     EXPECT_NE(written.find("\r\nceiling LIGHT on 2,1/2/1,0010,1,"), std::string::npos);
 
     options.format = IrFormat::Flipper;
-    written.clear();
-    EXPECT_EQ(WriteCodeRows(
-                  some, options,
-                  [&](std::string_view bytes) {
-                      written += bytes;
-                      return true;
-                  },
-                  errors),
-              0);
+    written = Written(some, options, errors, code);
+    EXPECT_EQ(code, 0);
     EXPECT_NE(written.find("\nname: ceiling_LIGHT_on_2\n"), std::string::npos) << written;
     EXPECT_NE(written.find("\nname: Dimmer_50\n"), std::string::npos) << written;
 }

@@ -5,6 +5,8 @@
 
 #include "framework/message_map.h"
 
+#include <commctrl.h>  // NM_CLICK
+
 class CHandlers : public CCmdTarget {
 public:
     void OnCommand() {}
@@ -13,6 +15,8 @@ public:
     void OnPaint() {}
     HCURSOR OnQueryDragIcon() { return nullptr; }
     LRESULT OnMessage(WPARAM, LPARAM) { return 0; }
+    void OnEditChange() {}
+    LRESULT OnNotify(NMHDR*) { return 0; }
 
     int CommandWithResult() { return 0; }
     void ClickedWithArgument(int) {}
@@ -21,6 +25,8 @@ public:
     HCURSOR DragIconWithArgument(WPARAM) { return nullptr; }
     void MessageWithoutArguments() {}
     LRESULT MessageWithOneArgument(WPARAM) { return 0; }
+    LRESULT EditChangeAsMessage(WPARAM, LPARAM) { return 0; }
+    void NotifyWithoutResult(NMHDR*) {}
 
     DECLARE_MESSAGE_MAP()
 };
@@ -58,6 +64,16 @@ BEGIN_MESSAGE_MAP(CHandlers, CCmdTarget)
     ON_MESSAGE(WM_USER, &CHandlers::MessageWithOneArgument)
 #else
     ON_MESSAGE(WM_USER, &CHandlers::OnMessage)
+#endif
+#if defined(WRONG_EN_CHANGE)
+    ON_EN_CHANGE(103, &CHandlers::EditChangeAsMessage)
+#else
+    ON_EN_CHANGE(103, &CHandlers::OnEditChange)
+#endif
+#if defined(WRONG_NOTIFY)
+    ON_NOTIFY(NM_CLICK, 104, &CHandlers::NotifyWithoutResult)
+#else
+    ON_NOTIFY(NM_CLICK, 104, &CHandlers::OnNotify)
 #endif
 END_MESSAGE_MAP()
 // clang-format on

@@ -1,0 +1,122 @@
+#include "app/project_jobs.h"
+
+#include <sstream>
+#include <utility>
+
+#include "framework/wide_text.h"
+#include "pronto/ir_formats.h"
+
+namespace {
+
+using lumitel::project::CodeRowOptions;
+using lumitel::project::CodeRows;
+using lumitel::project::EtsExport;
+
+// All bytes of a file by its wide path; none when it cannot be read (a
+// folder, a file held open for writing by another program, a read error).
+std::optional<std::string> ReadWholeFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string bytes;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < (1LL << 30)) {
+        bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+    }
+    char buffer[1 << 16];
+    DWORD got = 0;
+    bool failed = false;
+    for (;;) {
+        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+            failed = true;
+            break;
+        }
+        if (got == 0) break;
+        bytes.append(buffer, got);
+    }
+    CloseHandle(file);
+    if (failed) return std::nullopt;
+    return bytes;
+}
+
+std::wstring LastPart(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::unique_ptr<LoadedProject> LoadProject(const std::wstring& path) {
+    auto loaded = std::make_unique<LoadedProject>();
+    loaded->path = path;
+    loaded->fileName = LastPart(path);
+    std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes) {
+        loaded->problem = LoadedProject::Problem::Unreadable;
+        return loaded;
+    }
+    std::optional<EtsExport> exported = lumitel::project::ReadEtsExport(*bytes, loaded->error);
+    if (!exported) {
+        loaded->problem = LoadedProject::Problem::NotRead;
+        return loaded;
+    }
+    loaded->rows = lumitel::project::MakeCodeRows(*exported, {});
+    loaded->valueTypes = lumitel::project::TypesTakingValues(*exported);
+    if (loaded->rows.rows.empty() && loaded->valueTypes.empty()) {
+        // No values could help: say what each address lacks, as ets does.
+        loaded->problem = LoadedProject::Problem::NoCodes;
+        for (const lumitel::project::SkippedAddress& skipped : loaded->rows.skipped) {
+            loaded->error += lumitel::project::SkippedText(skipped) + '\n';
+        }
+    }
+    loaded->exported = std::make_shared<const EtsExport>(std::move(*exported));
+    return loaded;
+}
+
+std::unique_ptr<MadeRows> MakeRows(const EtsExport& exported, const CodeRowOptions& options) {
+    auto made = std::make_unique<MadeRows>();
+    made->rows = lumitel::project::MakeCodeRows(exported, options);
+    return made;
+}
+
+std::unique_ptr<SavedCodes> SaveCodes(const SaveRequest& request) {
+    auto saved = std::make_unique<SavedCodes>();
+    saved->path = request.path;
+    CodeRowOptions options = request.options;
+    // The named formats take fewer characters; names are made unique in the
+    // form they go out in, as ets makes them.
+    options.documentNames = lumitel::IsDocumentFormat(request.batch.format);
+    CodeRows made = lumitel::project::MakeCodeRows(*request.exported, options);
+    std::vector<lumitel::project::CodeRow> rows;
+    if (request.only) {
+        for (std::size_t index : *request.only) {
+            if (index < made.rows.size()) rows.push_back(std::move(made.rows[index]));
+        }
+    } else {
+        rows = std::move(made.rows);
+    }
+    saved->codes = rows.size();
+
+    HANDLE file = CreateFileW(ExtendedLengthPath(request.path).c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return saved;
+    std::ostringstream errors;
+    bool writeFailed = false;
+    lumitel::project::WriteCodeRows(
+        rows, request.batch,
+        [file, &writeFailed](std::string_view bytes) {
+            DWORD written = 0;
+            writeFailed = !WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                                     nullptr) ||
+                          written != bytes.size();
+            return !writeFailed;
+        },
+        errors);
+    const bool closed = CloseHandle(file) != FALSE;
+    saved->written = closed && !writeFailed;
+    // Without a failed write, what the pipeline reports are rows it could not make.
+    if (saved->written) saved->problems = errors.str();
+    if (!saved->written) DeleteFileW(ExtendedLengthPath(request.path).c_str());
+    return saved;
+}

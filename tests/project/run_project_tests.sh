@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs the project list's driver under Wine, with the programs named in the
+# arguments file that the build writes (project-driver-arguments).
+#   tests ARGS-FILE PNG:  every test in English, then the opening, the Save
+#                         dialog and the messages in German; PNG: the list
+#                         beside the dialog, the picture in the README
+#   timing ARGS-FILE N:   a 20,000-address export opened N times, the
+#                         dialog's answers meanwhile, and "Code set!" to the
+#                         next row's code
+set -euo pipefail
+mode=${1:-} arguments=${2:-} option=${3:-}
+run=${LUMITEL_WINE_RUN:?set by CTest or the caller}
+[[ -f $arguments ]] || { echo "usage: $0 tests|timing ARGS-FILE PNG|N" >&2; exit 2; }
+mapfile -t driver <"$arguments"
+key='HKLM\Software\Korvanta\KorvantaLanguageSwitch'
+clear_switch() { "$run" reg delete "$key" /f >/dev/null 2>&1 || true; }
+trap clear_switch EXIT
+# A crash ends the run with a report instead of a dialog that waits forever.
+"$run" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+
+case $mode in
+tests)
+    clear_switch
+    failures=0
+    "$run" "${driver[@]}" --language=English --gtest_filter='-Timing.*' --screenshot="$option" \
+        </dev/null || failures=$((failures + 1))
+    "$run" reg add "$key" /v Language /t REG_DWORD /d 7 /f >/dev/null 2>&1
+    "$run" reg add "$key" /v SubLanguage /t REG_DWORD /d 1 /f >/dev/null 2>&1
+    "$run" "${driver[@]}" --language=German \
+        --gtest_filter='ProjectOpen.FromTheCommandLine*:ProjectOpen.Through*:ProjectBadInput.*:ProjectSave.Ng*:ProjectPlacement.*' \
+        </dev/null || failures=$((failures + 1))
+    echo "picture: $option"
+    ((failures == 0))
+    ;;
+timing)
+    clear_switch
+    "$run" "${driver[@]}" --language=English --gtest_filter='Timing.*' --timing-runs="$option" \
+        </dev/null | grep -E '^(run |open |answer|next |project: )|Failure|FAILED|Expected|Which is'
+    ;;
+*)
+    echo "usage: $0 tests|timing ARGS-FILE PNG|N" >&2
+    exit 2
+    ;;
+esac
