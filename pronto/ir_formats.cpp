@@ -132,7 +132,39 @@ std::string EsphomeAction(const IrSignal& signal, int times, std::string_view in
         out, all.size(), [](std::size_t i) { return std::string_view(i == 0 ? "" : ", "); },
         [&](std::size_t i) { return i % 2 == 0 ? Whole(all[i]) : -Whole(all[i]); });
     out += "]\n";
-    if (ownRepeat) out += in + "    repeat:\n" + in + "      times: " + DecimalText(times) + "\n";
+    // No wait of its own (its default is 25 ms, on top of the code's final
+    // space): the copies follow at the code's own gap. 0 is the smallest
+    // the schema takes (a time period of at least 0).
+    if (ownRepeat) {
+        out += in + "    repeat:\n" + in + "      times: " + DecimalText(times) + "\n" + in +
+               "      wait_time: 0ms\n";
+    }
+    return out;
+}
+
+// One row of a codeset: the key, PRONTO, and the code's words in upper
+// case with one blank between them, as the published codesets write them.
+std::string UcremoteRow(const ProntoCode& code, std::string_view name) {
+    std::string out;
+    out.reserve(name.size() + 32 + (4 + code.bursts.size()) * 5);
+    out += '"';
+    for (char c : name) {
+        if (c == '"') out += '"';  // doubled within quotes
+        out += c;
+    }
+    out += "\",\"PRONTO\",\"";
+    const std::uint16_t head[] = {code.format, code.frequency, code.onceCount, code.repeatCount};
+    std::size_t at = out.size();
+    out.resize(at + (4 + code.bursts.size()) * 5);
+    char* end = out.data() + at;
+    auto word = [&end](std::uint16_t value) {
+        end = WriteHex4(end, value, true);
+        *end++ = ' ';
+    };
+    for (std::uint16_t w : head) word(w);
+    for (std::uint16_t w : code.bursts) word(w);
+    out.resize(static_cast<std::size_t>(end - out.data()) - 1);  // no blank after the last
+    out += "\"\n";
     return out;
 }
 
@@ -168,6 +200,8 @@ std::string_view IrFormatName(IrFormat format) {
             return "flipper";
         case IrFormat::Esphome:
             return "esphome";
+        case IrFormat::Ucremote:
+            return "ucremote";
     }
     return "pronto";
 }
@@ -180,7 +214,21 @@ std::optional<IrFormat> IrFormatOfName(std::string_view name) {
 }
 
 bool IsDocumentFormat(IrFormat format) {
-    return format == IrFormat::Lirc || format == IrFormat::Flipper || format == IrFormat::Esphome;
+    return format == IrFormat::Lirc || format == IrFormat::Flipper || format == IrFormat::Esphome ||
+           format == IrFormat::Ucremote;
+}
+
+std::string IrFormatList(std::string_view last) {
+    std::string list;
+    for (std::size_t i = 0; i < AllIrFormats.size(); ++i) {
+        if (i + 1 == AllIrFormats.size()) {
+            list.append(" ").append(last).append(" ");
+        } else if (i != 0) {
+            list.append(", ");
+        }
+        list.append(IrFormatName(AllIrFormats[i]));
+    }
+    return list;
 }
 
 ProntoCode ProntoWordsOf(const Telegram& telegram, ProntoVariant variant, bool repetition,
@@ -293,6 +341,8 @@ std::string DocumentHead(IrFormat format, std::uint16_t frequencyWord, std::uint
             return "Filetype: IR signals file\nVersion: 1\n";
         case IrFormat::Esphome:
             return "button:\n";
+        case IrFormat::Ucremote:
+            return std::string(UcremoteHeader) + "\n";
         default:
             return {};
     }
@@ -323,6 +373,8 @@ ExportResult DocumentEntry(IrFormat format, const ProntoCode& code, int times,
             out += EsphomeAction(signal, times, "      ");
             return {std::move(out), {}};
         }
+        case IrFormat::Ucremote:
+            return {UcremoteRow(code, name), {}};
         default:
             return Error("not a document format");
     }
@@ -408,6 +460,9 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
         }
         case IrFormat::Esphome:
             return {EsphomeAction(signal, times, ""), {}};
+        case IrFormat::Ucremote:
+            // The remote repeats the code's second part itself, as a Pronto remote does.
+            return {DocumentHead(format, code.frequency, 0) + UcremoteRow(code, name), {}};
     }
     return Error("unknown format");
 }

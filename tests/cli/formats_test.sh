@@ -91,14 +91,17 @@ python3 -c 'import sys, yaml; d = yaml.safe_load(open(sys.argv[1])); assert len(
     "$work/batch.esphome" || fail "esphome batch is no YAML of 3 buttons"
 
 # A learned code: the sender's clock 4 % slow, marks 80 µs long, spaces
-# 80 µs short, still reads; 8 % slow no longer does.
+# 80 µs short, still reads; 8 % slow no longer does where the form states
+# its carrier. Raw states none: its cell implies one, up to about 12 % off.
 raw=$(run encode --format raw 1/2/3 5001 20,5)
 jitter() { awk -v s="$1" '{for (i = 1; i <= NF; i++) { v = substr($i, 2) * s; v += (i % 2 ? 80 : -80); printf "%s%s%d", (i > 1 ? " " : ""), substr($i, 1, 1), v } print ""}' <<<"$raw"; }
 got=$(run decode "$(jitter 1.04)")
 [[ $? == 0 ]] || fail "jitter 4 %: $(cat "$work/stderr")"
 grep -q 'worst duration: value' <<<"$got" || fail "no worst duration: $got"
 [[ $(line_of summary: <<<"$got") == "summary: GA: 01/2/003 - Bits: 16 - Data: [010C]" ]] || fail "jitter summary"
-expect_error 1 "off 38 periods" decode "$(jitter 1.08)"
+expect_error 1 "off 38 periods" decode "$(jitter 1.20)"
+flipper_of() { printf 'Filetype: IR signals file\nVersion: 1\nname: a\ntype: raw\nfrequency: 38029\nduty_cycle: 0.33\ndata: %s\n' "$(tr -d '+-' <<<"$1")"; }
+expect_error 1 "off 38 periods" decode "$(flipper_of "$(jitter 1.08)")"
 
 # Bad input: a positioned error, exit 1.
 bad=(

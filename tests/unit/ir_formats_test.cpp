@@ -109,7 +109,7 @@ TEST(IrFormats, EsphomeAlwaysWritesItsCarrier) {
         ExportCode(IrFormat::Esphome, Words("0000 0073 0000 0001 0026 0030"), 2, "k").text;
     EXPECT_EQ(text,
               "- remote_transmitter.transmit_raw:\n    carrier_frequency: 36045Hz\n    code: "
-              "[1054, -1332]\n    repeat:\n      times: 2\n");
+              "[1054, -1332]\n    repeat:\n      times: 2\n      wait_time: 0ms\n");
 }
 
 TEST(IrFormats, NamesValidForEveryFormat) {
@@ -148,8 +148,10 @@ TEST(IrFormats, LearnedTimingsWithinTheTolerance) {
                                        ProntoVariant::Standard, false, DefaultHeader);
     IrSignal exact = SignalOfPronto(Words(code));
     // A clock 4 % fast, pulses 100 µs long and spaces 100 µs short.
-    auto learned = [&](double scale, double skew) {
+    auto learned = [&](double scale, double skew, double carrierHz = 0) {
         ReadCode read;
+        read.signal.carrierHz = carrierHz;
+        read.carrierStated = carrierHz > 0;
         for (std::size_t i = 0; i < exact.once.size(); ++i) {
             read.signal.once.push_back(exact.once[i] * scale + (i % 2 == 0 ? skew : -skew));
             read.where.push_back("value " + std::to_string(i + 1));
@@ -161,7 +163,11 @@ TEST(IrFormats, LearnedTimingsWithinTheTolerance) {
     EXPECT_EQ(ok.reading.telegram.data, 0x010C);
     EXPECT_NEAR(ok.cellOff, 0.04, 0.005);
     EXPECT_GT(ok.worstOff, 0.05);  // a one-cell pulse, 100 µs long on 1 ms
-    EXPECT_NE(learned(0.93, 0).error.find("off 38 periods"), std::string::npos);
+    // 7 % off the carrier a code states is too far; where none is stated
+    // the cell implies it, within about 12 %.
+    EXPECT_NE(learned(0.93, 0, 38029).error.find("off 38 periods"), std::string::npos);
+    EXPECT_EQ(learned(0.93, 0).error, "");
+    EXPECT_NE(learned(0.80, 0).error.find("off 38 periods"), std::string::npos);
     // A pulse half a cell long is no edge on the grid: named by its place.
     ReadCode broken;
     broken.signal.once = exact.once;
