@@ -38,7 +38,8 @@ struct CodeView {
     explicit CodeView(const TelegramReading& read) : reading(read) {}
     const TelegramReading& reading;
     BurstPlace where = ProntoWordPlace;
-    bool words = true;  // the form's places are Pronto words
+    bool words = true;   // the form's places are Pronto words
+    bool pronto = true;  // the form holds Pronto text, so encode's are words
     std::string repetition;
     bool carrierImplied = false;
     std::string form;  // the form's name, for what it does not state
@@ -133,7 +134,7 @@ void PrintText(std::ostream& out, const CodeView& view, int gaDual) {
     if (groups.empty() && telegram.bits != 0) {
         out << "meaning:       no offered type has " << telegram.bits << " bits\n";
     }
-    const char* what = view.words ? "words" : "timings";
+    const char* what = view.pronto ? "words" : "timings";
     if (reading.differentWord == 0) {
         out << "encode:        makes the same " << what << '\n';
     } else if (view.words || reading.differentWord < FirstBurstWord) {
@@ -307,6 +308,7 @@ int DecodeOther(const Input& input, IrFormat format, const DecodeArguments& args
         const bool prontoText = !code.pronto.empty();
         CodeView view(signal.reading);
         view.words = false;
+        view.pronto = prontoText;
         view.form = name;
         view.carrierImplied = signal.carrierImplied;
         view.repetition = RepetitionText(format, code, signal);

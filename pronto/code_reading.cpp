@@ -108,8 +108,9 @@ struct FrameScan {
     int value = 0;
     std::size_t words = 0;
     std::int64_t length = 0;
-    std::int64_t gap = 0;
-    bool openGap = false;  // the gap is the silence after the code
+    std::int64_t gap = 0;    // from the closing cell's boundary
+    std::int64_t space = 0;  // the space itself, from the closing burst's end
+    bool openGap = false;    // the gap is the silence after the code
 };
 
 // The nearest cell boundary of an edge, if the edge lies close enough.
@@ -195,7 +196,8 @@ public:
                     reading.copies > 1 ? " of telegram " + DecimalText(reading.copies) : "";
                 error = Fail(CodeProblem::ExtraWords, trailerEnd, 0,
                              "expected the end of the code after the trailer (frame 6)" + copy +
-                                 " or another copy of the telegram, but " + error.message);
+                                 " or another copy of the telegram (read as one: " + error.message +
+                                 ")");
             }
             if (error) {
                 reading.frames = std::move(first.frames);
@@ -230,12 +232,11 @@ private:
     CodeError Fail(CodeProblem problem, std::size_t index, int frame,
                    const std::string& detail) const {
         CodeError error{problem, BurstWord(std::min(index, m_given)), frame, {}, Where(index)};
-        if (m_copy > 1) error.message += "telegram " + DecimalText(m_copy) + ": ";
+        if (m_copy > 1)
+            error.message += "telegram " + DecimalText(m_copy) + (frame != 0 ? ": " : ", from ");
         if (frame != 0) {
             error.message +=
                 "frame " + DecimalText(frame) + " (" + std::string(FrameRoleName(frame)) + "), ";
-        } else if (m_copy > 1) {
-            error.message += "from ";
         }
         error.message += error.where + ": " + detail;
         return error;
@@ -282,6 +283,7 @@ private:
                 scan.openGap = i + 1 == m_open;
                 scan.length = t + bursts[i + 1];
                 scan.gap = scan.length - ClosingEdge * CellLength;
+                scan.space = bursts[i + 1];
                 return {};
             }
             if (i + 1 == m_open) return Ends(i + 1, frame, cell);
@@ -331,7 +333,11 @@ private:
             read.length = scan.length;
             read.gap = scan.gap;
             const std::size_t gapAt = at + scan.words - 1;
-            const GapKind gap = scan.openGap ? GapKind::Trailer : KindOfGap(scan.gap);
+            // Counted from the closing cell's boundary, or, where the
+            // closing burst ends off it, as the space it is: a long burst's
+            // jitter does not make the gap after it another.
+            GapKind gap = scan.openGap ? GapKind::Trailer : KindOfGap(scan.gap);
+            if (gap == GapKind::Bad) gap = KindOfGap(scan.space);
             const std::string gapText = "a gap of " + Cells(scan.gap) + " cells";
 
             if (scan.openGap && frame < TelegramFrameCount) {
@@ -596,18 +602,19 @@ TimingFit MeasureTiming(const std::vector<double>& durations, double expectedCel
         fit.cell = Median(cells);
     }
     fit.pairs = cells.size();
-    // Then all pairs of runs up to ten cells that lie clearly on that grid,
-    // summed: the sampling of single edges cancels out over the code.
-    double length = 0, counted = 0;
+    // Then the median over all pairs of runs up to ten cells that lie
+    // clearly on that grid: more pairs than the short ones alone, so that
+    // the jitter of single durations weighs less, and still none of the
+    // few that NG's fixed texts move on purpose.
+    cells.clear();
     for (std::size_t i = 0; i + 1 < durations.size(); i += 2) {
         const double on = durations[i] / fit.cell, off = durations[i + 1] / fit.cell;
         const double n = std::round(on), m = std::round(off);
         if (n < 1 || n > 10 || m < 1 || m > 10) continue;
         if (std::abs(on - n) > 0.35 || std::abs(off - m) > 0.35) continue;
-        length += durations[i] + durations[i + 1];
-        counted += n + m;
+        cells.push_back((durations[i] + durations[i + 1]) / (n + m));
     }
-    if (counted > 0) fit.cell = length / counted;
+    if (!cells.empty()) fit.cell = Median(cells);
     std::vector<double> excess;
     for (std::size_t i = 0; i + 1 < durations.size(); i += 2) {
         const double n = std::round(durations[i] / fit.cell);

@@ -42,9 +42,9 @@ inline constexpr int NgClosingBurstLimit = 26;  // 0.7 cell
 inline constexpr int NgClosingSpaceMinimum = 15;  // 0.4 cell
 
 // A learned code's cell may be this far off 38 periods of the carrier its
-// code states: a sender's clock 5 % off, and 1 % that the jitter of single
-// durations moves the measurement.
-inline constexpr double CellTolerance = 0.06;
+// code states: a sender's clock 5 % off, 3 % of jitter on every duration
+// (which may all lean one way), and the rounding of whole microseconds.
+inline constexpr double CellTolerance = 0.085;
 
 // Word positions count from 1: format, frequency, two counts, then bursts.
 inline constexpr int FirstBurstWord = 5;

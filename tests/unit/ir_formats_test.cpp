@@ -163,10 +163,11 @@ TEST(IrFormats, LearnedTimingsWithinTheTolerance) {
     EXPECT_EQ(ok.reading.telegram.data, 0x010C);
     EXPECT_NEAR(ok.cellOff, 0.04, 0.005);
     EXPECT_GT(ok.worstOff, 0.05);  // a one-cell pulse, 100 µs long on 1 ms
-    // 7 % off the carrier a code states is too far; where none is stated
+    // 10 % off the carrier a code states is too far; where none is stated
     // the cell implies it, within about 12 %.
-    EXPECT_NE(learned(0.93, 0, 38029).error.find("off 38 periods"), std::string::npos);
-    EXPECT_EQ(learned(0.93, 0).error, "");
+    EXPECT_NE(learned(0.90, 0, 38029).error.find("off 38 periods"), std::string::npos);
+    EXPECT_EQ(learned(0.93, 0, 38029).error, "");
+    EXPECT_EQ(learned(0.90, 0).error, "");
     EXPECT_NE(learned(0.80, 0).error.find("off 38 periods"), std::string::npos);
     // A pulse half a cell long is no edge on the grid: named by its place.
     ReadCode broken;
