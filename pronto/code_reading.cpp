@@ -22,28 +22,6 @@ constexpr bool ReadWord(std::string_view text, std::uint16_t& word) {
     return true;
 }
 
-// NG's fixed texts as words, to recognise them in a code.
-struct FixedWords {
-    int index = 0;
-    std::array<std::uint16_t, 12> words{};
-    std::size_t count = 0;
-};
-
-constexpr std::array<FixedWords, NgFixedBursts.size()> MakeFixedWords() {
-    std::array<FixedWords, NgFixedBursts.size()> all{};
-    for (std::size_t f = 0; f < NgFixedBursts.size(); ++f) {
-        std::string_view text = NgFixedBursts[f].text;
-        all[f].index = NgFixedBursts[f].index;
-        for (std::size_t at = 0; at + 4 <= text.size(); at += 5) {
-            ReadWord(text.substr(at, 4), all[f].words[all[f].count++]);
-        }
-    }
-    return all;
-}
-
-constexpr auto NgFixedWords = MakeFixedWords();
-static_assert(NgFixedWords[7].count == 12 && NgFixedWords[7].words[9] == 0x0180);
-
 // Periods as cells with one decimal: "4.4".
 // Rounded on the magnitude, so that a negative time reads "-0.3", never "0.-3".
 std::string Cells(std::int64_t periods) {
@@ -135,10 +113,11 @@ GapKind KindOfGap(std::int64_t gap) {
 
 bool IsNgFixed(const std::vector<std::uint16_t>& bursts, std::size_t at, std::size_t words,
                int index) {
-    for (const FixedWords& fixed : NgFixedWords) {
+    for (const NgFixedBurst& fixed : NgFixedBursts) {
         if (fixed.index != index) continue;
-        return fixed.count == words && at + words <= bursts.size() &&
-               std::equal(fixed.words.begin(), fixed.words.begin() + words, bursts.begin() + at);
+        const BurstWords ng = BurstWordsForValue(index, ProntoVariant::Ng);
+        return ng.count == words && at + words <= bursts.size() &&
+               std::equal(ng.words, ng.words + words, bursts.begin() + at);
     }
     return false;
 }
