@@ -411,7 +411,7 @@ int RunDecode(const DecodeArguments& args) {
 void AddDecodeCommand(CLI::App& app, int& exitCode) {
     auto args = std::make_shared<DecodeArguments>();
     CLI::App* decode =
-        app.add_subcommand("decode", "Read Pronto codes back into the telegrams they send");
+        app.add_subcommand("decode", "Read codes of every form back into the telegrams they send");
     decode->add_flag("--two-level", args->twoLevel,
                      "Show group addresses in two levels (GADual non-zero)");
     decode->add_flag("--json", args->json, "Print one JSON object per code, one per line");
@@ -419,13 +419,18 @@ void AddDecodeCommand(CLI::App& app, int& exitCode) {
                        "auto (default: told from the text), " + IrFormatList());
     decode->add_option("CODE", args->codes,
                        "Codes, each as one argument (quoted); none: one per line on stdin (a "
-                       "lircd.conf, Flipper file or ESPHome YAML: the whole input)");
+                       "lircd.conf, Flipper file, ESPHome YAML or codeset: the whole input)");
     decode->footer(
-        "Codes in other forms than Pronto are read as timings. Tolerance: the cell is measured "
-        "from the code and may be 5 % off 38 carrier periods (or of 38.03 kHz where the format "
-        "has no carrier); every edge must lie within 0.45 cell of the cell grid from its "
-        "frame's start, so each duration may be 10 % off (runs of up to 4 cells; longer ones "
-        "0.45 cell). The worst duration is reported.");
+        "Codes in other forms than Pronto are read as timings, by the same rules. The cell (38 "
+        "carrier periods) is measured from the code and may be 8.5 % off the carrier it states; "
+        "raw and Broadlink state none, so the cell gives it (898 to 1137 us, frequency words "
+        "0062 to 007C). What bursts are longer than whole cells (spaces shorter) is taken out; "
+        "then every edge must lie within 0.45 cell of the grid from its frame's start. Gaps of "
+        "3 (Standard) or 5 (NG) cells, at least 8 after the trailer; NG's closing pair may be "
+        "followed by any pause; the last space of a timing form may be of any length or "
+        "missing; telegrams one after another are copies and must be the same. The cell, what "
+        "bursts were longer, the worst duration and the repetition in the form's own terms are "
+        "reported.");
     decode->callback([args, &exitCode] { exitCode = RunDecode(*args); });
 }
 

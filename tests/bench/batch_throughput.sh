@@ -10,7 +10,7 @@
 set -euo pipefail
 cli=("$@")
 rows=${LUMITEL_BATCH_ROWS:-100000}
-formats=(${LUMITEL_BATCH_FORMATS:-pronto raw lirc globalcache broadlink flipper esphome})
+formats=(${LUMITEL_BATCH_FORMATS:-pronto raw lirc globalcache broadlink flipper esphome ucremote})
 memory_rows=(${LUMITEL_BATCH_MEMORY_ROWS:-20000 400000})
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
