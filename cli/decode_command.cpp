@@ -280,7 +280,7 @@ int DecodeOther(const Input& input, IrFormat format, const DecodeArguments& args
     int gaDual = args.twoLevel ? 1 : 0;
     std::string where = input.where.empty() ? "" : input.where + ": ";
     std::string name(IrFormatName(format));
-    FormatReading read = ReadIrFormat(format, input.text);
+    DecodedText read = DecodeCodeText(input.text, format);
     if (!read.error.empty()) {
         std::cerr << "lumitel-cli decode: " << where << name << ": " << read.error << '\n';
         if (args.json) {
@@ -298,8 +298,9 @@ int DecodeOther(const Input& input, IrFormat format, const DecodeArguments& args
         return 1;
     }
     int exitCode = 0;
-    for (const ReadCode& code : read.codes) {
-        SignalReading signal = DecodeSignal(code);
+    for (const DecodedCode& decoded : read.codes) {
+        const ReadCode& code = decoded.code;
+        const SignalReading& signal = decoded.signal;
         std::string label = name + (code.name.empty() ? "" : " code " + code.name);
         if (!signal.error.empty()) {
             exitCode = 1;

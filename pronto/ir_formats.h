@@ -156,6 +156,20 @@ struct SignalReading {
 // through ReadIrFormat; nothing else is needed to read a learned code.
 SignalReading DecodeSignal(const ReadCode& code);
 
+// A code given as text, as a learner or a user hands it over: the form told
+// from the text (or as given), read strictly, each code in it decoded.
+// Pronto text comes as one code without a name.
+struct DecodedCode {
+    ReadCode code;
+    SignalReading signal;
+};
+struct DecodedText {
+    IrFormat format = IrFormat::Pronto;
+    std::vector<DecodedCode> codes;
+    std::string error;  // the form's own reading failed, with its place
+};
+DecodedText DecodeCodeText(std::string_view text, std::optional<IrFormat> format = std::nullopt);
+
 // decode's repetition line in the form's own terms: what the form says
 // about sending again, and how many copies the code holds.
 std::string RepetitionText(IrFormat format, const ReadCode& code, const SignalReading& signal);

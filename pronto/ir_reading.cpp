@@ -944,6 +944,34 @@ SignalReading DecodeSignal(const ReadCode& code) {
     return result;
 }
 
+DecodedText DecodeCodeText(std::string_view text, std::optional<IrFormat> format) {
+    DecodedText result;
+    result.format = format ? *format : DetectIrFormat(text);
+    if (result.format == IrFormat::Pronto) {
+        DecodedCode one;
+        one.code.pronto = std::string(Trim(text));
+        one.signal.reading = DecodeTelegramCode(one.code.pronto);
+        const TelegramReading& reading = one.signal.reading;
+        one.signal.error = reading.error ? reading.error.message : std::string();
+        one.signal.copies = reading.copies;
+        const double period = reading.pronto.frequency * ProntoClockMicroseconds;
+        one.signal.cellMicroseconds = reading.timing.cell * period;
+        one.signal.cellOff = reading.timing.cell / CellLength - 1;
+        one.signal.markExcessMicroseconds = reading.timing.markExcess * period;
+        result.codes.push_back(std::move(one));
+        return result;
+    }
+    FormatReading read = ReadIrFormat(result.format, text);
+    result.error = std::move(read.error);
+    if (!result.error.empty()) return result;
+    for (ReadCode& code : read.codes) {
+        DecodedCode one{std::move(code), {}};
+        one.signal = DecodeSignal(one.code);
+        result.codes.push_back(std::move(one));
+    }
+    return result;
+}
+
 std::string ProntoRepetitionText(const TelegramReading& reading) {
     const ProntoCode& code = reading.pronto;
     std::string text =
@@ -959,9 +987,9 @@ std::string ProntoRepetitionText(const TelegramReading& reading) {
 std::string RepetitionText(IrFormat format, const ReadCode& code, const SignalReading& signal) {
     const IrSignal& sent = code.signal;
     const int copies = signal.copies;
-    const std::string holds =
-        copies > 1 ? "it holds the telegram " + DecimalText(copies) + " times in a row"
-                   : "it holds the telegram once";
+    std::string holds = copies > 1
+                            ? "it holds the telegram " + DecimalText(copies) + " times in a row"
+                            : "it holds the telegram once";
     switch (format) {
         case IrFormat::Pronto:
         case IrFormat::Ucremote:
@@ -976,9 +1004,9 @@ std::string RepetitionText(IrFormat format, const ReadCode& code, const SignalRe
             if (sent.repeat.empty())
                 return "COUNT " + DecimalText(sent.times) + ": sent once; " + holds;
             return "COUNT " + DecimalText(sent.times) + ", OFFSET " +
-                   DecimalText(static_cast<long long>(sent.once.size() + 1)) +
+                   DecimalText(static_cast<long long>(sent.once.size()) + 1) +
                    ": sent once, then from value " +
-                   DecimalText(static_cast<long long>(sent.once.size() + 1)) + " " +
+                   DecimalText(static_cast<long long>(sent.once.size()) + 1) + " " +
                    DecimalText(sent.times - 1) + " times more; " + holds;
         }
         case IrFormat::Broadlink:

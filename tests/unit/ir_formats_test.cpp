@@ -500,3 +500,46 @@ TEST(IrFormats, TimingErrorsNameTheFormsPlaces) {
 
 }  // namespace
 }  // namespace lumitel
+
+namespace lumitel {
+namespace {
+
+// What a learner hands over is text of any form; one call reads it.
+TEST(IrFormats, AnyCodeTextDecodedInOneCall) {
+    const std::string pronto = SwitchOnCode();
+    const ProntoCode words = Words(pronto);
+    struct Case {
+        std::string text;
+        IrFormat format;
+        std::size_t codes;
+    };
+    const Case cases[] = {
+        {"  " + pronto + "\r\n", IrFormat::Pronto, 1},
+        {ExportCode(IrFormat::Raw, words, 1, "x").text, IrFormat::Raw, 1},
+        {ExportCode(IrFormat::GlobalCache, words, 1, "x").text, IrFormat::GlobalCache, 1},
+        {DocumentHead(IrFormat::Flipper, 0x6D, 0) +
+             DocumentEntry(IrFormat::Flipper, words, 1, "a").text +
+             DocumentEntry(IrFormat::Flipper, words, 1, "b").text,
+         IrFormat::Flipper, 2},
+        {ExportCode(IrFormat::Ucremote, words, 1, "k").text, IrFormat::Ucremote, 1},
+    };
+    for (const Case& k : cases) {
+        DecodedText decoded = DecodeCodeText(k.text);
+        EXPECT_EQ(decoded.format, k.format) << k.text;
+        ASSERT_EQ(decoded.error, "") << k.text;
+        ASSERT_EQ(decoded.codes.size(), k.codes) << k.text;
+        for (const DecodedCode& one : decoded.codes) {
+            EXPECT_EQ(one.signal.error, "") << k.text;
+            EXPECT_EQ(one.signal.reading.telegram, (Telegram{0x0801, 1, 0x0001})) << k.text;
+            EXPECT_EQ(one.signal.copies, 1);
+            EXPECT_NEAR(one.signal.cellMicroseconds, 999.3, 1.5) << k.text;
+        }
+    }
+    EXPECT_EQ(DecodeCodeText(pronto, IrFormat::Raw).error.find("value 1: "), 0u);
+    DecodedText bad = DecodeCodeText("0000 006D 0001 0000 0026 0026");
+    ASSERT_EQ(bad.codes.size(), 1u);
+    EXPECT_NE(bad.codes[0].signal.error.find("frame 1 (lead byte)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumitel
