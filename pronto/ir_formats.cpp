@@ -60,37 +60,39 @@ struct Separators {
     std::size_t perLine = 0;
 };
 
-// A number as text, found again by its key without being made anew.
-struct FormattedNumber {
+// A burst or space as text, its separator in front, found again by its key
+// without being made anew.
+struct FormattedWord {
     std::uint64_t key = 0;  // 0: empty
     std::uint32_t length = 0;
-    char text[24];
+    std::uint32_t separator = 0;  // the separator's bytes at the front
+    char text[32];
 };
 
-// The numbers of the words exported lately, on every thread its own: a
-// batch writes the same dozen bursts and spaces row after row, so each is
-// converted (a rounding of microseconds) and formatted once.
-thread_local std::array<FormattedNumber, 256> RecentNumbers;
+// The words exported lately, on every thread its own: a batch writes the
+// same dozen bursts and spaces row after row, so each is converted (a
+// rounding of microseconds) and formatted once.
+thread_local std::array<FormattedWord, 256> RecentWords;
+
+// The forms' tags in the cache of recent words: each has its own
+// conversion and separators.
+enum WordForm : std::uint8_t { RawForm = 1, LircForm, FlipperForm, EsphomeForm, GlobalCacheForm };
 
 // Appends the first `count` of `words`, each after its separator, as the
 // numbers `convert` makes of a word and whether it is a burst. `form` and
-// the frequency word name the conversion in the cache of recent numbers.
+// the frequency word name the conversion and separators in the cache.
 template <typename Convert>
 void AppendWords(std::string& out, const Unrolled& words, std::size_t count,
-                 const Separators& separators, std::uint8_t form, std::uint16_t frequency,
+                 const Separators& separators, WordForm form, std::uint16_t frequency,
                  Convert convert) {
-    // The separators padded, so that each is one copy of eight bytes.
-    char padded[4][8] = {};
-    const std::string_view kinds[4] = {separators.first, separators.burst, separators.space,
-                                       separators.line};
-    for (int k = 0; k < 4; ++k)
-        std::memcpy(padded[k], kinds[k].data(), std::min<std::size_t>(kinds[k].size(), 8));
     char buffer[1024];
     char* end = buffer;
-    // Room for a separator's 8 bytes and a number's 24.
-    char* const full = buffer + sizeof buffer - 32;
+    // Room for the longest separator and number, 32 bytes.
+    char* const full = buffer + sizeof buffer - 40;
     const std::uint64_t base = std::uint64_t{form} << 40 | std::uint64_t{frequency} << 24;
-    std::size_t i = 0;
+    // Once: where thread-local storage is emulated (MinGW), each use is a call.
+    std::array<FormattedWord, 256>& recent = RecentWords;
+    std::size_t i = 0, inLine = 0;
     for (std::size_t run = 0; run < words.Runs() && i < count; ++run) {
         for (std::uint16_t word : words.Run(run)) {
             if (i == count) break;
@@ -99,30 +101,34 @@ void AppendWords(std::string& out, const Unrolled& words, std::size_t count,
                 end = buffer;
             }
             const bool burst = i % 2 == 0;
-            const int kind = i == 0                                                   ? 0
-                             : separators.perLine != 0 && i % separators.perLine == 0 ? 3
-                             : burst                                                  ? 1
-                                                                                      : 2;
-            std::memcpy(end, padded[kind], 8);
-            end += kinds[kind].size();
             const std::uint64_t key = base | std::uint64_t{word} << 1 | (burst ? 1 : 0);
-            FormattedNumber& entry = RecentNumbers[(key * 0x9E3779B97F4A7C15ull) >> 56];
+            FormattedWord& entry = recent[(key * 0x9E3779B97F4A7C15ull) >> 56];
             if (entry.key != key) {
+                const std::string_view separator = burst ? separators.burst : separators.space;
                 entry.key = key;
+                entry.separator = static_cast<std::uint32_t>(separator.size());
+                std::copy(separator.begin(), separator.end(), entry.text);
                 entry.length = static_cast<std::uint32_t>(
-                    WriteDecimal(entry.text, convert(word, burst)) - entry.text);
+                    WriteDecimal(entry.text + entry.separator, convert(word, burst)) - entry.text);
             }
-            // The whole slot at once; only its length counts.
-            std::memcpy(end, entry.text, sizeof entry.text);
-            end += entry.length;
+            const bool lineBreak = separators.perLine != 0 && inLine == separators.perLine;
+            if (i == 0 || lineBreak) {
+                // The first and a line's first take their own separator.
+                const std::string_view separator = i == 0 ? separators.first : separators.line;
+                end = std::copy(separator.begin(), separator.end(), end);
+                end = std::copy(entry.text + entry.separator, entry.text + entry.length, end);
+                inLine = 0;
+            } else {
+                // The whole slot at once; only its length counts.
+                std::memcpy(end, entry.text, sizeof entry.text);
+                end += entry.length;
+            }
+            ++inLine;
             ++i;
         }
     }
     out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
-
-// The forms' tags in the cache of recent numbers.
-enum NumberForm : std::uint8_t { WholeMicroseconds = 1, SignedMicroseconds, WholePeriods };
 
 double PeriodMicroseconds(std::uint16_t frequencyWord) {
     return frequencyWord * ProntoClockMicroseconds;
@@ -166,8 +172,8 @@ std::string LircCode(const ProntoCode& code, int times, std::string_view name) {
     std::string out;
     out.reserve(name.size() + 16 + count * 7);
     out.append("    name ").append(name) += '\n';
-    AppendWords(out, all, count, {"      ", " ", " ", "\n      ", 8}, WholeMicroseconds,
-                code.frequency, [period](std::uint16_t word, bool) { return Whole(word, period); });
+    AppendWords(out, all, count, {"      ", " ", " ", "\n      ", 8}, LircForm, code.frequency,
+                [period](std::uint16_t word, bool) { return Whole(word, period); });
     if (count != 0) out += '\n';
     return out;
 }
@@ -179,7 +185,7 @@ std::string FlipperEntry(const ProntoCode& code, const Unrolled& all, std::strin
     out.append("#\nname: ").append(name).append("\ntype: raw\nfrequency: ");
     AppendDecimal(out, CarrierHz(1e6 / period));
     out.append("\nduty_cycle: 0.330000\ndata:");
-    AppendWords(out, all, all.size(), {" ", " ", " "}, WholeMicroseconds, code.frequency,
+    AppendWords(out, all, all.size(), {" ", " ", " "}, FlipperForm, code.frequency,
                 [period](std::uint16_t word, bool) { return Whole(word, period); });
     out += '\n';
     return out;
@@ -197,7 +203,7 @@ void AppendEsphomeAction(std::string& out, const ProntoCode& code, int times,
     out.append("    carrier_frequency: ");
     AppendDecimal(out, CarrierHz(1e6 / period));
     out.append("Hz\n").append(indent).append("    code: [");
-    AppendWords(out, all, all.size(), {"", ", ", ", "}, SignedMicroseconds, code.frequency,
+    AppendWords(out, all, all.size(), {"", ", ", ", "}, EsphomeForm, code.frequency,
                 [period](std::uint16_t word, bool burst) {
                     return burst ? Whole(word, period) : -Whole(word, period);
                 });
@@ -444,7 +450,7 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
         case IrFormat::Raw: {
             const Unrolled all(code, times);
             std::string out;
-            AppendWords(out, all, all.size(), {"+", " +", " -"}, WholeMicroseconds, code.frequency,
+            AppendWords(out, all, all.size(), {"+", " +", " -"}, RawForm, code.frequency,
                         [period](std::uint16_t word, bool) { return Whole(word, period); });
             return {std::move(out), {}};
         }
@@ -465,8 +471,9 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
             std::size_t offset = repeats ? onceWords + 1 : 1;
             std::string out = "sendir,1:1,1," + DecimalText(hz) + "," + DecimalText(count) + "," +
                               DecimalText(static_cast<long long>(offset));
-            AppendWords(out, Unrolled(code, 1), code.bursts.size(), {",", ",", ","}, WholePeriods,
-                        0, [](std::uint16_t word, bool) { return static_cast<long long>(word); });
+            AppendWords(out, Unrolled(code, 1), code.bursts.size(), {",", ",", ","},
+                        GlobalCacheForm, 0,
+                        [](std::uint16_t word, bool) { return static_cast<long long>(word); });
             return {std::move(out), {}};
         }
         case IrFormat::Broadlink: {
@@ -484,9 +491,10 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
             packet[0] = 0x26;
             packet[1] = static_cast<unsigned char>(repeatByte);
             unsigned char* end = packet.data() + 4;
+            std::array<RecentTicks, 256>& recentTicks = RecentBroadlinkTicks;  // once, as above
             all.ForEach(count, [&](std::size_t, std::uint16_t word) {
                 const std::uint32_t key = (std::uint32_t{code.frequency} << 16 | word) + 1;
-                RecentTicks& recent = RecentBroadlinkTicks[(key * 0x9E3779B1u) >> 24];
+                RecentTicks& recent = recentTicks[(key * 0x9E3779B1u) >> 24];
                 if (recent.key != key) {
                     recent.key = key;
                     recent.ticks = static_cast<std::uint16_t>(std::clamp<long long>(
