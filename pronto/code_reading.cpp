@@ -565,18 +565,28 @@ std::string ProntoWordPlace(std::size_t index) { return "word " + DecimalText(Bu
 TimingFit MeasureTiming(const std::vector<double>& durations, double expectedCell) {
     TimingFit fit;
     fit.cell = expectedCell;
+    // Calls `f(burst, space, n, m)` for each pair of a burst and its space
+    // of at most `most` cells each, n and m the cells they are in `cell`,
+    // each within `slack` of a whole cell.
+    auto pairs = [&durations](double cell, double most, double slack, auto f) {
+        for (std::size_t i = 0; i + 1 < durations.size(); i += 2) {
+            const double on = durations[i] / cell, off = durations[i + 1] / cell;
+            const double n = std::round(on), m = std::round(off);
+            if (n < 1 || n > most || m < 1 || m > most) continue;
+            if (std::abs(on - n) > slack || std::abs(off - m) > slack) continue;
+            f(durations[i], durations[i + 1], n, m);
+        }
+    };
+    std::vector<double> cells;
+    auto cellOf = [&cells](double on, double off, double n, double m) {
+        cells.push_back((on + off) / (n + m));
+    };
     // A first cell: the median over pairs of short runs, counted first in
     // the expected cell, then in the one found, so that no single run
     // sways it.
-    std::vector<double> cells;
     for (int pass = 0; pass < 2; ++pass) {
         cells.clear();
-        for (std::size_t i = 0; i + 1 < durations.size(); i += 2) {
-            const double n = std::round(durations[i] / fit.cell);
-            const double m = std::round(durations[i + 1] / fit.cell);
-            if (n < 1 || n > 2 || m < 1 || m > 2) continue;
-            cells.push_back((durations[i] + durations[i + 1]) / (n + m));
-        }
+        pairs(fit.cell, 2, 0.5, cellOf);
         if (cells.empty()) return fit;
         fit.cell = Median(cells);
     }
@@ -586,21 +596,12 @@ TimingFit MeasureTiming(const std::vector<double>& durations, double expectedCel
     // the jitter of single durations weighs less, and still none of the
     // few that NG's fixed texts move on purpose.
     cells.clear();
-    for (std::size_t i = 0; i + 1 < durations.size(); i += 2) {
-        const double on = durations[i] / fit.cell, off = durations[i + 1] / fit.cell;
-        const double n = std::round(on), m = std::round(off);
-        if (n < 1 || n > 10 || m < 1 || m > 10) continue;
-        if (std::abs(on - n) > 0.35 || std::abs(off - m) > 0.35) continue;
-        cells.push_back((durations[i] + durations[i + 1]) / (n + m));
-    }
+    pairs(fit.cell, 10, 0.35, cellOf);
     if (!cells.empty()) fit.cell = Median(cells);
     std::vector<double> excess;
-    for (std::size_t i = 0; i + 1 < durations.size(); i += 2) {
-        const double n = std::round(durations[i] / fit.cell);
-        const double m = std::round(durations[i + 1] / fit.cell);
-        if (n < 1 || n > 2 || m < 1 || m > 2) continue;
-        excess.push_back((durations[i] - durations[i + 1] - (n - m) * fit.cell) / 2);
-    }
+    pairs(fit.cell, 2, 0.5, [&excess, &fit](double on, double off, double n, double m) {
+        excess.push_back((on - off - (n - m) * fit.cell) / 2);
+    });
     if (!excess.empty()) fit.markExcess = Median(excess);
     return fit;
 }
