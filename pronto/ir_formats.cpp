@@ -164,31 +164,28 @@ thread_local std::array<RecentTicks, 256> RecentBroadlinkTicks;
 
 ExportResult Error(std::string text) { return {{}, std::move(text)}; }
 
-std::string LircCode(const ProntoCode& code, int times, std::string_view name) {
+void AppendLircCode(std::string& out, const ProntoCode& code, int times, std::string_view name) {
     const Unrolled all(code, times);
     const double period = PeriodMicroseconds(code.frequency);
     // The final space is the remote's gap.
     std::size_t count = all.size() - (all.size() % 2 == 0 && all.size() != 0 ? 1 : 0);
-    std::string out;
-    out.reserve(name.size() + 16 + count * 7);
+    out.reserve(out.size() + name.size() + 16 + count * 7);
     out.append("    name ").append(name) += '\n';
     AppendWords(out, all, count, {"      ", " ", " ", "\n      ", 8}, LircForm, code.frequency,
                 [period](std::uint16_t word, bool) { return Whole(word, period); });
     if (count != 0) out += '\n';
-    return out;
 }
 
-std::string FlipperEntry(const ProntoCode& code, const Unrolled& all, std::string_view name) {
+void AppendFlipperEntry(std::string& out, const ProntoCode& code, const Unrolled& all,
+                        std::string_view name) {
     const double period = PeriodMicroseconds(code.frequency);
-    std::string out;
-    out.reserve(name.size() + 80 + all.size() * 6);
+    out.reserve(out.size() + name.size() + 80 + all.size() * 6);
     out.append("#\nname: ").append(name).append("\ntype: raw\nfrequency: ");
     AppendDecimal(out, CarrierHz(1e6 / period));
     out.append("\nduty_cycle: 0.330000\ndata:");
     AppendWords(out, all, all.size(), {" ", " ", " "}, FlipperForm, code.frequency,
                 [period](std::uint16_t word, bool) { return Whole(word, period); });
     out += '\n';
-    return out;
 }
 
 // The action, indented by `indent`.
@@ -220,9 +217,8 @@ void AppendEsphomeAction(std::string& out, const ProntoCode& code, int times,
 
 // One row of a codeset: the key, PRONTO, and the code's words in upper
 // case with one blank between them, as the published codesets write them.
-std::string UcremoteRow(const ProntoCode& code, std::string_view name) {
-    std::string out;
-    out.reserve(name.size() + 32 + (4 + code.bursts.size()) * 5);
+void AppendUcremoteRow(std::string& out, const ProntoCode& code, std::string_view name) {
+    out.reserve(out.size() + name.size() + 32 + (4 + code.bursts.size()) * 5);
     out += '"';
     for (char c : name) {
         if (c == '"') out += '"';  // doubled within quotes
@@ -241,7 +237,6 @@ std::string UcremoteRow(const ProntoCode& code, std::string_view name) {
     for (std::uint16_t w : code.bursts) word(w);
     out.resize(static_cast<std::size_t>(end - out.data()) - 1);  // no blank after the last
     out += "\"\n";
-    return out;
 }
 
 // Flipper's file format takes at most this many timings per signal.
@@ -410,33 +405,42 @@ std::string DocumentTail(IrFormat format) {
     return format == IrFormat::Lirc ? "  end raw_codes\nend remote\n" : std::string();
 }
 
-ExportResult DocumentEntry(IrFormat format, const ProntoCode& code, int times,
-                           std::string_view name) {
+std::string AppendDocumentEntry(std::string& out, IrFormat format, const ProntoCode& code,
+                                int times, std::string_view name) {
     switch (format) {
         case IrFormat::Lirc:
-            return {LircCode(code, times, name), {}};
+            AppendLircCode(out, code, times, name);
+            return {};
         case IrFormat::Flipper: {
             const Unrolled all(code, times);
             if (all.size() > FlipperMaxTimings) {
-                return Error(DecimalText(static_cast<long long>(all.size())) +
-                             " timings; a Flipper signal takes at most " +
-                             DecimalText(FlipperMaxTimings) + " (lower --times)");
+                return DecimalText(static_cast<long long>(all.size())) +
+                       " timings; a Flipper signal takes at most " +
+                       DecimalText(FlipperMaxTimings) + " (lower --times)";
             }
-            return {FlipperEntry(code, all, name), {}};
+            AppendFlipperEntry(out, code, all, name);
+            return {};
         }
-        case IrFormat::Esphome: {
-            std::string out;
+        case IrFormat::Esphome:
             out.append("  - platform: template\n    name: \"")
                 .append(name)
                 .append("\"\n    on_press:\n");
             AppendEsphomeAction(out, code, times, "      ");
-            return {std::move(out), {}};
-        }
+            return {};
         case IrFormat::Ucremote:
-            return {UcremoteRow(code, name), {}};
+            AppendUcremoteRow(out, code, name);
+            return {};
         default:
-            return Error("not a document format");
+            return "not a document format";
     }
+}
+
+ExportResult DocumentEntry(IrFormat format, const ProntoCode& code, int times,
+                           std::string_view name) {
+    ExportResult result;
+    result.error = AppendDocumentEntry(result.text, format, code, times, name);
+    if (!result.error.empty()) result.text.clear();
+    return result;
 }
 
 ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std::string_view name) {
@@ -532,7 +536,9 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
         }
         case IrFormat::Ucremote:
             // The remote repeats the code's second part itself, as a Pronto remote does.
-            return {DocumentHead(format, code.frequency, 0) + UcremoteRow(code, name), {}};
+            ExportResult result{DocumentHead(format, code.frequency, 0), {}};
+            AppendUcremoteRow(result.text, code, name);
+            return result;
     }
     return Error("unknown format");
 }

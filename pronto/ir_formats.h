@@ -87,6 +87,10 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
 std::string DocumentHead(IrFormat format, std::uint16_t frequencyWord, std::uint32_t gapPeriods);
 ExportResult DocumentEntry(IrFormat format, const ProntoCode& code, int times,
                            std::string_view name);
+// The same appended to `out`, where a batch gathers its output; the error,
+// empty when the entry was appended.
+std::string AppendDocumentEntry(std::string& out, IrFormat format, const ProntoCode& code,
+                                int times, std::string_view name);
 std::string DocumentTail(IrFormat format);
 
 // The Standard trailer's final space, the longest any telegram code ends
