@@ -131,15 +131,16 @@ struct TelegramFrame {
 };
 
 // How a learned code departs from the cell grid, measured from the code
-// itself over the pairs of a burst and its space that are one or two cells
-// each: the cell, the median of such a pair's length per cell, so that long
-// bursts and short spaces cancel; and the mark excess, the median of what
-// bursts are longer (and spaces shorter) than whole cells. Both are in the
-// durations' own unit.
+// itself over pairs of a burst and its space, so that long bursts and short
+// spaces cancel: the cell, the median of a pair's length per cell, first
+// over the pairs of one or two cells each, then over all pairs of up to ten
+// cells within 0.35 cell of that grid; and the mark excess, the median over
+// the short pairs of what bursts are longer (and spaces shorter) than whole
+// cells. Both are in the durations' own unit.
 struct TimingFit {
     double cell = 0;
     double markExcess = 0;
-    std::size_t pairs = 0;  // pairs measured; none: the cell as expected
+    std::size_t pairs = 0;  // short pairs measured; none: the cell as expected
 };
 
 // `durations`: on, off, on... ; `expectedCell`: the cell they should have.
