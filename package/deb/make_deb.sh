@@ -29,7 +29,7 @@ install -D -m 0644 "$zsh_completion" "$root/usr/share/zsh/vendor-completions/_lu
 
 doc=$root/usr/share/doc/lumitel-cli
 install -d -m 0755 "$doc"
-install -m 0644 "$here/copyright" "$doc/copyright"
+install -m 0644 "$here/../copyright" "$doc/copyright"
 # A native package: its one changelog is changelog.gz.
 date=$(date -u -R -d "@$SOURCE_DATE_EPOCH")
 sed -e "s|@VERSION@|$version|g" -e "s|@MAINTAINER@|$maintainer|g" -e "s|@DATE@|$date|g" \

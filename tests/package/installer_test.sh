@@ -20,7 +20,7 @@ shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Lumitel.lnk"
 windows_shortcut='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Lumitel.lnk'
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumitel'
 installed=(Lumitel.exe LumitelKey.dll lumitel-cli.exe Lumitel-de.chm Lumitel-en.chm LUMITEL.INI
-    README.txt LICENSE.txt)
+    README.txt LICENSE.txt NOTICES.txt)
 
 leftovers() {
     local left=()
@@ -63,7 +63,7 @@ before=$(settings) # the first run makes the prefix
 echo "== silent install"
 run "$setup" /S || fail "the installer's exit code $?"
 listed=$(cd "$folder" 2>/dev/null && ls | sort | tr '\n' ' ')
-[[ $listed == "LICENSE.txt LUMITEL.INI Lumitel-de.chm Lumitel-en.chm Lumitel.exe LumitelKey.dll README.txt Uninstall.exe lumitel-cli.exe " ]] ||
+[[ $listed == "LICENSE.txt LUMITEL.INI Lumitel-de.chm Lumitel-en.chm Lumitel.exe LumitelKey.dll NOTICES.txt README.txt Uninstall.exe lumitel-cli.exe " ]] ||
     fail "installed files: $listed"
 for file in "${installed[@]}"; do
     cmp -s "$stage/$file" "$folder/$file" || fail "$file is not the packaged one"

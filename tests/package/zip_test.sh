@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The portable zip as a Windows user meets it: its eight files, flat; the
+# The portable zip as a Windows user meets it: its nine files, flat; the
 # programs exactly as built; the texts in Windows line ends; unpacked into a
 # folder of its own, the program started there (with LumitelKey.dll beside
 # it, making codes, reading its sample settings), and lumitel-cli.exe too.
@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 [[ $(basename "$zip") == "Lumitel-$version.zip" ]] || fail "name $(basename "$zip")"
 listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-[[ $listed == "LICENSE.txt LUMITEL.INI Lumitel-de.chm Lumitel-en.chm Lumitel.exe LumitelKey.dll README.txt lumitel-cli.exe " ]] ||
+[[ $listed == "LICENSE.txt LUMITEL.INI Lumitel-de.chm Lumitel-en.chm Lumitel.exe LumitelKey.dll NOTICES.txt README.txt lumitel-cli.exe " ]] ||
     fail "files in the zip: $listed"
 
 work=$(mktemp -d)
@@ -25,7 +25,7 @@ done
 
 # Windows line ends on every line, and nothing but comments, sections and
 # keys in the settings.
-for text in README.txt LUMITEL.INI LICENSE.txt; do
+for text in README.txt LUMITEL.INI LICENSE.txt NOTICES.txt; do
     lines=$(wc -l <"$folder/$text")
     crlf=$(grep -c $'\r$' "$folder/$text")
     ((lines > 0 && lines == crlf)) || fail "$text: $crlf of $lines lines end in CR LF"
@@ -40,6 +40,12 @@ license=$(dirname "${BASH_SOURCE[0]}")/../../LICENSE
 tr -d '\r' <"$folder/LICENSE.txt" | cmp -s - "$license" || fail "LICENSE.txt is not the project's LICENSE"
 grep -q "^Copyright (c) 2026 The Lumitel developers"$'\r$' "$folder/LICENSE.txt" || fail "LICENSE.txt: no copyright line"
 grep -q "LICENSE.txt" "$folder/README.txt" || fail "README.txt does not name LICENSE.txt"
+# The notices of the libraries lumitel-cli.exe holds: the Debian package's.
+tr -d '\r' <"$folder/NOTICES.txt" | cmp -s - "$(dirname "$license")/package/copyright" ||
+    fail "NOTICES.txt is not package/copyright"
+for notice in 'Files: CLI/\*' 'Files: nlohmann/\*' 'Redistributions in binary form must reproduce'; do
+    grep -q "$notice" "$folder/NOTICES.txt" || fail "NOTICES.txt lacks: $notice"
+done
 odd=$(grep -vE $'^(;.*|\\[[A-Za-z]+\\]|[A-Za-z]+=[^;]*|)\r$' "$folder/LUMITEL.INI")
 [[ -z $odd ]] || fail "LUMITEL.INI: lines that are no comment, section or key: $odd"
 
