@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "batch/batch.h"
-#include "batch/csv.h"
+#include "csv/csv.h"
 #include "batch/message.h"
 #include "batch/telegram_rows.h"
 #include "pronto/code_assembly.h"

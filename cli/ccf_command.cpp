@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/csv.h"
+#include "csv/csv.h"
 #include "batch/message.h"
 #include "batch/telegram_rows.h"
 #include "ccf/ccf_file.h"

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "csv/csv.h"
 #include "project/xml_reader.h"
 #include "telegram/text_encoding.h"
 #include "telegram/text_format.h"
@@ -112,9 +113,12 @@ std::string AddressText(const AddressParts& address, std::uint16_t word) {
 }
 
 std::string BadAddress(std::string_view text) {
-    return "'" + std::string(text) +
-           "' is not a group address (main/middle/sub up to 31/7/255, main/sub up to 31/2047, "
-           "or a number up to 65535)";
+    // Appended piece by piece: GCC 12 warns falsely on "'" + std::string.
+    std::string why = "'";
+    why.append(text).append(
+        "' is not a group address (main/middle/sub up to 31/7/255, main/sub up to 31/2047, "
+        "or a number up to 65535)");
+    return why;
 }
 
 std::vector<std::string> SplitDatapointTypes(std::string_view text) {
@@ -153,70 +157,26 @@ char DetectSeparator(std::string_view text) {
     return commas > semicolons ? ',' : ';';
 }
 
+// Every record, or the first malformed one's line and why. The text is
+// decoded whole already: no limit but its own size, and no second BOM.
 bool SplitCsv(std::string_view text, char separator, std::vector<CsvRow>& rows,
               std::string& error) {
-    std::size_t at = 0, line = 1;
-    auto endOfLine = [&] {
-        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
-        ++at;
-        ++line;
-    };
-    while (at < text.size()) {
-        CsvRow& row = rows.emplace_back();
-        row.line = line;
-        for (;;) {
-            std::string& field = row.fields.emplace_back();
-            if (at < text.size() && text[at] == '"') {
-                const std::size_t opened = line;
-                ++at;
-                for (;;) {
-                    if (at >= text.size()) {
-                        error = LineText(opened) + ": a quoted field opens here and never closes";
-                        return false;
-                    }
-                    char c = text[at];
-                    if (c == '"') {
-                        if (at + 1 < text.size() && text[at + 1] == '"') {
-                            field += '"';
-                            at += 2;
-                            continue;
-                        }
-                        ++at;
-                        break;
-                    }
-                    if (c == '\n' ||
-                        (c == '\r' && (at + 1 >= text.size() || text[at + 1] != '\n'))) {
-                        ++line;
-                    }
-                    field += c;
-                    ++at;
-                }
-                if (at < text.size() && text[at] != separator && text[at] != '\r' &&
-                    text[at] != '\n') {
-                    error = LineText(line) + ": text after the closing quote of a field";
-                    return false;
-                }
-            } else {
-                std::size_t begin = at;
-                while (at < text.size() && text[at] != separator && text[at] != '\r' &&
-                       text[at] != '\n') {
-                    if (text[at] == '"') {
-                        error = LineText(line) +
-                                ": a quote inside a field that does not begin with one";
-                        return false;
-                    }
-                    ++at;
-                }
-                field.assign(text.substr(begin, at - begin));
-            }
-            if (at >= text.size()) break;
-            if (text[at] == separator) {
-                ++at;
-                continue;
-            }
-            endOfLine();
-            break;
+    CsvDialect dialect;
+    dialect.separator = separator;
+    dialect.byteOrderMark = false;
+    dialect.quotedLineBreaks = dialect.fieldBytes = dialect.recordFields = dialect.recordBytes =
+        CsvUnlimited;
+    CsvReader reader(text, dialect);
+    CsvRecord record;
+    while (reader.Next(record)) {
+        if (record.problem != CsvProblem::None) {
+            error = LineText(record.problemLine) + ": " +
+                    (record.problem == CsvProblem::QuoteNotClosed
+                         ? std::string("a quoted field opens here and never closes")
+                         : record.error);
+            return false;
         }
+        rows.push_back({std::move(record.fields), record.line});
     }
     return true;
 }

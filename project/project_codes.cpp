@@ -5,7 +5,7 @@
 #include <sstream>
 #include <utility>
 
-#include "batch/csv.h"
+#include "csv/csv.h"
 #include "project/code_names.h"
 #include "pronto/ir_formats.h"
 #include "telegram/eis_catalogue.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "csv/csv.h"
 #include "pronto/ir_formats.h"
 #include "telegram/text_format.h"
 
@@ -643,32 +644,19 @@ FormatReading ReadEsphome(std::string_view text) {
     return result;
 }
 
-// One line of a CSV file: fields, quoted ones with "" for a quote.
-bool CsvFields(std::string_view line, std::vector<std::string>& fields) {
-    fields.assign(1, {});
-    bool quoted = false, wasQuoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (quoted) {
-            if (c != '"') {
-                fields.back() += c;
-            } else if (i + 1 < line.size() && line[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else {
-                quoted = false;
-            }
-        } else if (c == ',') {
-            fields.emplace_back();
-            wasQuoted = false;
-        } else if (c == '"' && Trim(fields.back()).empty() && !wasQuoted) {
-            fields.back().clear();
-            quoted = wasQuoted = true;
-        } else {
-            fields.back() += c;
-        }
-    }
-    return !quoted;
+// A codeset's CSV: its fields may stand in blanks around their quotes,
+// and no field spans lines.
+CsvDialect CodesetDialect() {
+    CsvDialect dialect;
+    dialect.byteOrderMark = false;
+    dialect.blanksAroundQuotes = true;
+    dialect.quotedLineBreaks = 0;
+    dialect.fieldBytes = dialect.recordFields = dialect.recordBytes = CsvUnlimited;
+    return dialect;
+}
+
+bool IsBlankRecord(const CsvRecord& record) {
+    return record.fields.size() == 1 && Trim(record.fields[0]).empty();
 }
 
 // A codeset for the Bulk Import of Unfolded Circle's remotes: a header row
@@ -676,35 +664,42 @@ bool CsvFields(std::string_view line, std::vector<std::string>& fields) {
 // one row per code; only PRONTO rows carry a telegram.
 FormatReading ReadUcremote(std::string_view text) {
     FormatReading result;
-    Lines lines(text);
-    std::vector<std::string> fields;
-    std::size_t l = 0;
-    while (l < lines.lines.size() && Trim(lines.lines[l]).empty()) ++l;
-    if (l == lines.lines.size() || !CsvFields(lines.lines[l], fields)) {
-        result.error =
-            "line " + Count(l + 1) + ": expected the header " + std::string(UcremoteHeader);
+    CsvReader reader(text, CodesetDialect());
+    CsvRecord record;
+    bool more = reader.Next(record);
+    while (more && record.error.empty() && IsBlankRecord(record)) more = reader.Next(record);
+    if (!more || !record.error.empty()) {
+        // A text of blank lines: the line after its last.
+        result.error = "line " + Count(more ? record.line : reader.Line() + 1) +
+                       ": expected the header " + std::string(UcremoteHeader);
         return result;
     }
-    std::size_t key = fields.size(), format = fields.size(), code = fields.size();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        std::string column = LowerAscii(Trim(fields[i]));
+    const std::vector<std::string> header = record.fields;
+    std::size_t key = header.size(), format = header.size(), code = header.size();
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        std::string column = LowerAscii(Trim(header[i]));
         if (column == "key") key = i;
         if (column == "format") format = i;
         if (column == "code") code = i;
     }
-    if (key == fields.size() || format == fields.size() || code == fields.size()) {
-        result.error = "line " + Count(l + 1) + ": expected the header " +
+    if (key == header.size() || format == header.size() || code == header.size()) {
+        result.error = "line " + Count(record.line) + ": expected the header " +
                        std::string(UcremoteHeader) + " (the columns key, format and code)";
         return result;
     }
-    const std::size_t width = fields.size();
-    for (++l; l < lines.lines.size(); ++l) {
-        const std::string lineText = "line " + Count(l + 1);
-        if (Trim(lines.lines[l]).empty()) continue;
-        if (!CsvFields(lines.lines[l], fields)) {
+    const std::size_t width = header.size();
+    while (reader.Next(record)) {
+        const std::string lineText = "line " + Count(record.line);
+        if (record.problem == CsvProblem::QuoteNotClosed) {
             result.error = lineText + ": a quoted field is not closed on its line";
             return result;
         }
+        if (!record.error.empty()) {
+            result.error = lineText + ": " + record.error;
+            return result;
+        }
+        const std::vector<std::string>& fields = record.fields;
+        if (IsBlankRecord(record)) continue;
         if (fields.size() != width) {
             result.error = lineText + ": " + Count(fields.size()) + " fields, expected " +
                            Count(width) + " as in the header";
@@ -732,17 +727,19 @@ FormatReading ReadUcremote(std::string_view text) {
         }
         result.codes.push_back(std::move(read));
     }
-    if (result.codes.empty()) result.error = "line " + Count(l) + ": no code in the codeset";
+    if (result.codes.empty()) {
+        result.error = "line " + Count(reader.Line()) + ": no code in the codeset";
+    }
     return result;
 }
 
 // The first line names the columns key, format and code.
 bool IsUcremoteHeader(std::string_view text) {
-    std::string_view first = Trim(text.substr(0, text.find('\n')));
-    std::vector<std::string> fields;
-    if (!CsvFields(first, fields)) return false;
+    CsvReader reader(Trim(text.substr(0, text.find('\n'))), CodesetDialect());
+    CsvRecord record;
+    if (!reader.Next(record) || !record.error.empty()) return false;
     int found = 0;
-    for (const std::string& field : fields) {
+    for (const std::string& field : record.fields) {
         std::string column = LowerAscii(Trim(field));
         found += column == "key" || column == "format" || column == "code";
     }
