@@ -42,7 +42,7 @@ bool IsNumber(std::string_view text, bool fraction) {
 
 bool InRange(const std::vector<AddressRange>& ranges, std::uint16_t address) {
     if (ranges.empty()) return true;
-    const int parts[] = {address >> 11 & 0x1F, address >> 8 & 7, address & 0xFF};
+    const int parts[] = {MainGroupOf(address), MiddleGroupOf(address), SubgroupOf(address)};
     for (const AddressRange& range : ranges) {
         bool all = true;
         // A range made by hand may hold more parts than an address has.
@@ -187,7 +187,7 @@ CodeRows MakeCodeRows(const EtsExport& project, const CodeRowOptions& options) {
         };
         // An IR telegram carries main groups 0 to 15; the code of 20/1/1
         // would switch 4/1/1.
-        if (const int main = address.address >> 11; main > MaxTelegramMainGroup) {
+        if (const int main = MainGroupOf(address.address); main > MaxTelegramMainGroup) {
             // Appended piece by piece: GCC 12 warns falsely on "..." + std::string.
             std::string why = "main group ";
             why.append(std::to_string(main))
