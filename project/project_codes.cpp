@@ -152,7 +152,7 @@ std::optional<std::vector<AddressRange>> ParseRanges(const std::vector<std::stri
     for (const std::string& option : options) {
         AddressRange& range = ranges.emplace_back();
         std::string_view rest = option;
-        const int limits[] = {31, 7, 255};
+        const int limits[] = {MaxMainGroup, MaxMiddleGroup, MaxSubgroup};
         for (;;) {
             std::size_t slash = rest.find('/');
             std::string_view part = TrimBlanks(rest.substr(0, slash));
