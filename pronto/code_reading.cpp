@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "pronto/quoted_text.h"
 #include "telegram/text_format.h"
 
 namespace lumitel {
@@ -29,22 +30,6 @@ std::string Cells(std::int64_t periods) {
     std::int64_t tenths = (magnitude * 10 + CellLength / 2) / CellLength;
     std::string sign = periods < 0 && tenths != 0 ? "-" : "";
     return sign + DecimalText(tenths / 10) + "." + DecimalText(tenths % 10);
-}
-
-// A word as it was typed, fit for a one-line message.
-std::string Quoted(std::string_view word) {
-    constexpr std::size_t shown = 16;
-    std::string text = "\"";
-    for (std::size_t i = 0; i < word.size() && i < shown; ++i) {
-        auto c = static_cast<unsigned char>(word[i]);
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-            text += static_cast<char>(c);
-        } else {
-            text += ByteEscape(c);
-        }
-    }
-    if (word.size() > shown) text += "...";
-    return text + "\"";
 }
 
 std::string_view FormatName(std::uint16_t format) {
@@ -502,7 +487,7 @@ ProntoParse ParseProntoCode(std::string_view text) {
         std::uint16_t value = 0;
         if (!ReadWord(word, value)) {
             result.error = Fail(CodeProblem::NotAWord, static_cast<int>(words.size()) + 1, 0,
-                                Quoted(word) + " is not four hexadecimal digits");
+                                QuotedText(word) + " is not four hexadecimal digits");
             return result;
         }
         words.push_back(value);

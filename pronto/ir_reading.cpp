@@ -6,6 +6,7 @@
 
 #include "csv/csv.h"
 #include "pronto/ir_formats.h"
+#include "pronto/quoted_text.h"
 #include "telegram/text_format.h"
 
 namespace lumitel {
@@ -20,16 +21,6 @@ std::string Percent(double fraction) {
     std::string sign = tenths < 0 ? "-" : "";
     tenths = std::llabs(tenths);
     return sign + DecimalText(tenths / 10) + "." + DecimalText(tenths % 10) + " %";
-}
-
-std::string Quoted(std::string_view text) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size() && i < 24; ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-    }
-    if (text.size() > 24) out += "...";
-    return out + "\"";
 }
 
 // No duration of a telegram code comes near this; larger values are refused
@@ -71,7 +62,7 @@ bool ReadDuration(std::string_view token, const std::string& where, double& us,
                   std::string& error) {
     long long value = 0;
     if (!ReadInteger(token, value)) {
-        error = where + ": " + Quoted(token) + " is not a whole number of microseconds";
+        error = where + ": " + QuotedText(token) + " is not a whole number of microseconds";
         return false;
     }
     if (value < 1 || value > MaxMicroseconds) {
@@ -97,7 +88,7 @@ FormatReading ReadRaw(std::string_view text) {
         char sign = token.empty() ? 0 : token.front();
         if (sign == '+' || sign == '-') token.remove_prefix(1);
         if ((sign == '-') == pulse || (pulse && sign != '+' && !(sign >= '0' && sign <= '9'))) {
-            result.error = where + ": " + Quoted(word) + "; expected " +
+            result.error = where + ": " + QuotedText(word) + "; expected " +
                            (pulse ? "a pulse, +MICROSECONDS" : "a space, -MICROSECONDS");
             return result;
         }
@@ -137,7 +128,7 @@ FormatReading ReadBroadlink(std::string_view text) {
             continue;
         }
         if (found == std::string_view::npos || padding != 0) {
-            result.error = where + ": " + Quoted(text.substr(i, 1)) + " is not base64";
+            result.error = where + ": " + QuotedText(text.substr(i, 1)) + " is not base64";
             return result;
         }
         bits = bits << 6 | static_cast<unsigned>(found);
@@ -212,7 +203,7 @@ FormatReading ReadGlobalCache(std::string_view text) {
     std::vector<std::string_view> fields = Split(Trim(text), ',');
     auto at = [](std::size_t i) { return "field " + Count((i + 1)); };
     if (fields[0] != "sendir") {
-        result.error = at(0) + ": " + Quoted(fields[0]) + "; expected sendir";
+        result.error = at(0) + ": " + QuotedText(fields[0]) + "; expected sendir";
         return result;
     }
     if (fields.size() < 8) {
@@ -233,7 +224,7 @@ FormatReading ReadGlobalCache(std::string_view text) {
         auto& limit = limits[k];
         if (!ReadInteger(Trim(fields[limit.field]), numbers[k]) || numbers[k] < limit.low ||
             numbers[k] > limit.high) {
-            result.error = at(limit.field) + ": " + Quoted(fields[limit.field]) +
+            result.error = at(limit.field) + ": " + QuotedText(fields[limit.field]) +
                            "; expected the " + limit.what + ", " + DecimalText(limit.low) + " to " +
                            DecimalText(limit.high);
             return result;
@@ -241,7 +232,7 @@ FormatReading ReadGlobalCache(std::string_view text) {
     }
     std::string_view address = Trim(fields[1]);
     if (address.find(':') == std::string_view::npos) {
-        result.error = at(1) + ": " + Quoted(address) + "; expected MODULE:PORT, e.g. 1:1";
+        result.error = at(1) + ": " + QuotedText(address) + "; expected MODULE:PORT, e.g. 1:1";
         return result;
     }
     std::size_t values = fields.size() - 6;
@@ -269,8 +260,8 @@ FormatReading ReadGlobalCache(std::string_view text) {
         long long periods = 0;
         std::string_view field = Trim(fields[i]);
         if (!ReadInteger(field, periods) || periods < 1 || periods > 65535) {
-            result.error =
-                at(i) + ": " + Quoted(field) + "; expected a count of carrier periods, 1 to 65535";
+            result.error = at(i) + ": " + QuotedText(field) +
+                           "; expected a count of carrier periods, 1 to 65535";
             return result;
         }
         double us = static_cast<double>(periods) * 1e6 / code.signal.carrierHz;
@@ -326,14 +317,14 @@ FormatReading ReadFlipper(std::string_view text) {
         code.name = std::string(v);
         if (!expect("type")) return result;
         if (v != "raw") {
-            result.error = "line " + Count((i)) + ": type " + Quoted(v) +
+            result.error = "line " + Count((i)) + ": type " + QuotedText(v) +
                            "; only raw signals carry a telegram";
             return result;
         }
         if (!expect("frequency")) return result;
         long long hz = 0;
         if (!ReadInteger(v, hz) || hz < 10000 || hz > 56000) {
-            result.error = "line " + Count((i)) + ": frequency " + Quoted(v) +
+            result.error = "line " + Count((i)) + ": frequency " + QuotedText(v) +
                            "; expected 10000 to 56000 (Hz)";
             return result;
         }
@@ -390,7 +381,7 @@ FormatReading ReadLirc(std::string_view text) {
     };
     auto fail = [&](std::size_t k, const std::string& what) {
         result.error =
-            where(k) + ": " + (k < tokens.size() ? Quoted(tokens[k].text) + "; " : "") + what;
+            where(k) + ": " + (k < tokens.size() ? QuotedText(tokens[k].text) + "; " : "") + what;
     };
     while (t < tokens.size()) {
         if (!is(t, "begin") || !is(t + 1, "remote")) {
@@ -544,7 +535,8 @@ FormatReading ReadEsphome(std::string_view text) {
             // 0 (ESPHome's default) sends no carrier; nan and inf are no frequency.
             if (error != std::errc() || end != v.data() + v.size() || !std::isfinite(hz) ||
                 hz <= 0 || hz * scale > 1e6) {
-                result.error = lineText + ": carrier_frequency " + Quoted(Trim(line.substr(18))) +
+                result.error = lineText + ": carrier_frequency " +
+                               QuotedText(Trim(line.substr(18))) +
                                "; expected a carrier above 0 such as 38000Hz or 38kHz (0Hz "
                                "sends none)";
                 return result;
@@ -554,8 +546,8 @@ FormatReading ReadEsphome(std::string_view text) {
             if (!once(keys.back().times, l, "times")) return result;
             long long times = 0;
             if (!ReadInteger(Trim(line.substr(6)), times) || times < 1 || times > 1000) {
-                result.error =
-                    lineText + ": times " + Quoted(Trim(line.substr(6))) + "; expected 1 to 1000";
+                result.error = lineText + ": times " + QuotedText(Trim(line.substr(6))) +
+                               "; expected 1 to 1000";
                 return result;
             }
             result.codes.back().signal.times = static_cast<int>(times);
@@ -563,7 +555,7 @@ FormatReading ReadEsphome(std::string_view text) {
             if (!once(keys.back().wait, l, "wait_time")) return result;
             double us = 0;
             if (!ReadTimePeriod(Trim(line.substr(10)), us)) {
-                result.error = lineText + ": wait_time " + Quoted(Trim(line.substr(10))) +
+                result.error = lineText + ": wait_time " + QuotedText(Trim(line.substr(10))) +
                                "; expected a time with its unit, 0ms or more (0us, 25ms)";
                 return result;
             }
@@ -585,7 +577,7 @@ FormatReading ReadEsphome(std::string_view text) {
                 std::string_view part = closed ? rest.substr(0, close) : rest;
                 if (closed && !Trim(rest.substr(close + 1)).empty()) {
                     result.error = "line " + Count(l + 1) + ": " +
-                                   Quoted(Trim(rest.substr(close + 1))) +
+                                   QuotedText(Trim(rest.substr(close + 1))) +
                                    " after the code list's ]";
                     return result;
                 }
@@ -598,7 +590,7 @@ FormatReading ReadEsphome(std::string_view text) {
                     std::string where = At(l + 1, ++index);
                     bool pulse = index % 2 == 1;
                     if (token.empty() || (token.front() == '-') == pulse) {
-                        result.error = where + ": " + Quoted(token) + "; expected " +
+                        result.error = where + ": " + QuotedText(token) + "; expected " +
                                        (pulse ? "a pulse (positive)" : "a space (negative)");
                         return result;
                     }
@@ -706,8 +698,8 @@ FormatReading ReadUcremote(std::string_view text) {
             return result;
         }
         if (!EqualsNoCase(Trim(fields[format]), "PRONTO")) {
-            result.error = lineText + ": key " + Quoted(fields[key]) + " has the format " +
-                           Quoted(fields[format]) + "; only PRONTO codes carry a telegram";
+            result.error = lineText + ": key " + QuotedText(fields[key]) + " has the format " +
+                           QuotedText(fields[format]) + "; only PRONTO codes carry a telegram";
             return result;
         }
         ProntoParse parse = ParseProntoCode(fields[code]);
