@@ -609,46 +609,38 @@ void ReadTelegrams(const std::vector<std::uint16_t>& bursts, bool openEnd, const
     Demodulator(bursts, openEnd, where).Read(reading);
 }
 
-TelegramReading DecodeTelegramCode(std::string_view text) {
-    TelegramReading reading;
-    ProntoParse parse = ParseProntoCode(text);
-    reading.pronto = std::move(parse.code);
-    if (parse.error) {
-        reading.error = std::move(parse.error);
-        return reading;
-    }
-    const ProntoCode& code = reading.pronto;
+namespace {
+
+// A telegram's pairs stand in one count word: the other holds 0000.
+CodeError CountWordsProblem(const ProntoCode& code) {
     if (code.onceCount == 0 && code.repeatCount == 0) {
-        reading.error = Fail(CodeProblem::NoBurstPairs, 3, 0,
-                             "no burst pairs in words 3 and 4; expected a telegram's pairs in "
-                             "one of them");
-        return reading;
+        return Fail(CodeProblem::NoBurstPairs, 3, 0,
+                    "no burst pairs in words 3 and 4; expected a telegram's pairs in "
+                    "one of them");
     }
     if (code.onceCount != 0 && code.repeatCount != 0) {
-        reading.error =
-            Fail(CodeProblem::BothCountsUsed, 4, 0,
-                 WordText(code.repeatCount) + " repeated pairs after " + WordText(code.onceCount) +
-                     " sent once; expected 0000 in one of the count words");
-        return reading;
+        return Fail(CodeProblem::BothCountsUsed, 4, 0,
+                    WordText(code.repeatCount) + " repeated pairs after " +
+                        WordText(code.onceCount) +
+                        " sent once; expected 0000 in one of the count words");
     }
-    reading.repetition = code.onceCount == 0;
+    return {};
+}
 
-    std::vector<double> periods(code.bursts.begin(), code.bursts.end());
-    reading.timing = MeasureTiming(periods, CellLength);
-    const double off = reading.timing.cell / CellLength - 1;
-    if (std::abs(off) > CellTolerance) {
-        reading.error = Fail(CodeProblem::CellOff, 0, 0,
-                             "a cell lasts " + Tenths(reading.timing.cell) +
-                                 " periods (the median of a burst and its space of one or two "
-                                 "cells each), " +
-                                 Tenths(off * 100) + " % off 38; expected within " +
-                                 Tenths(CellTolerance * 100) + " %");
-        return reading;
-    }
-    ReadTelegrams(GridBursts(periods, reading.timing), false, ProntoWordPlace, reading);
-    if (reading.error) return reading;
+CodeError CellProblem(const TimingFit& timing) {
+    const double off = timing.cell / CellLength - 1;
+    if (std::abs(off) <= CellTolerance) return {};
+    return Fail(CodeProblem::CellOff, 0, 0,
+                "a cell lasts " + Tenths(timing.cell) +
+                    " periods (the median of a burst and its space of one or two "
+                    "cells each), " +
+                    Tenths(off * 100) + " % off 38; expected within " +
+                    Tenths(CellTolerance * 100) + " %");
+}
 
-    // What encode makes of this telegram, once for every copy.
+// The first word (from 1) in which the code differs from what encode makes
+// of its telegram, once for every copy; 0 when none does.
+int FirstWordUnlikeOurs(const ProntoCode& code, const TelegramReading& reading) {
     std::string header = WordText(code.format) + " " + WordText(code.frequency);
     ProntoCode ours = ParseProntoCode(BuildProntoCodeOfFrames(TelegramFrames(reading.telegram),
                                                               reading.variant, false, header))
@@ -661,9 +653,32 @@ TelegramReading DecodeTelegramCode(std::string_view text) {
         ours.bursts.insert(ours.bursts.end(), one.begin(), one.end());
     std::vector<std::uint16_t> mine = AllWords(ours), theirs = AllWords(code);
     auto [made, given] = std::mismatch(mine.begin(), mine.end(), theirs.begin(), theirs.end());
-    if (made != mine.end() || given != theirs.end()) {
-        reading.differentWord = static_cast<int>(given - theirs.begin()) + 1;
+    if (made == mine.end() && given == theirs.end()) return 0;
+    return static_cast<int>(given - theirs.begin()) + 1;
+}
+
+}  // namespace
+
+TelegramReading DecodeTelegramCode(std::string_view text) {
+    TelegramReading reading;
+    ProntoParse parse = ParseProntoCode(text);
+    reading.pronto = std::move(parse.code);
+    if (parse.error) {
+        reading.error = std::move(parse.error);
+        return reading;
     }
+    const ProntoCode& code = reading.pronto;
+    reading.error = CountWordsProblem(code);
+    if (reading.error) return reading;
+    reading.repetition = code.onceCount == 0;
+
+    std::vector<double> periods(code.bursts.begin(), code.bursts.end());
+    reading.timing = MeasureTiming(periods, CellLength);
+    reading.error = CellProblem(reading.timing);
+    if (reading.error) return reading;
+    ReadTelegrams(GridBursts(periods, reading.timing), false, ProntoWordPlace, reading);
+    if (reading.error) return reading;
+    reading.differentWord = FirstWordUnlikeOurs(code, reading);
     return reading;
 }
 
