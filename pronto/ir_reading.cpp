@@ -796,140 +796,187 @@ std::string PlaceRange(const std::string& first, const std::string& last) {
 
 std::string Microseconds(double us) { return DecimalText(std::llround(us)) + " \xC2\xB5s"; }
 
-}  // namespace
+// The figures of a code read as Pronto, for the report beside its reading.
+void TakeProntoFigures(SignalReading& result) {
+    const TelegramReading& reading = result.reading;
+    result.copies = reading.copies;
+    const double period = reading.pronto.frequency * ProntoClockMicroseconds;
+    result.cellMicroseconds = reading.timing.cell * period;
+    result.cellOff = reading.timing.cell / CellLength - 1;
+    result.markExcessMicroseconds = reading.timing.markExcess * period;
+}
 
-SignalReading DecodeSignal(const ReadCode& code) {
-    SignalReading result;
-    TelegramReading& reading = result.reading;
-    if (!code.pronto.empty()) {
-        // Pronto text in another form: read as Pronto, placed in its form.
-        reading = DecodeTelegramCode(code.pronto);
-        if (reading.error) {
-            reading.error.where = code.prontoWhere + ", " + reading.error.where;
-            result.error = code.prontoWhere + ": " + reading.error.message;
-        }
-        result.copies = reading.copies;
-        const double period = reading.pronto.frequency * ProntoClockMicroseconds;
-        result.cellMicroseconds = reading.timing.cell * period;
-        result.cellOff = reading.timing.cell / CellLength - 1;
-        result.markExcessMicroseconds = reading.timing.markExcess * period;
-        return result;
+// A code of durations read back: the carrier, the cell, the frames, then
+// the Pronto words of one copy and how far the timings are from encode's.
+class SignalDecoder {
+public:
+    explicit SignalDecoder(const ReadCode& code)
+        : m_code(code), m_signal(code.signal), m_reading(m_result.reading) {
+        m_us = m_signal.once;
+        m_us.insert(m_us.end(), m_signal.repeat.begin(), m_signal.repeat.end());
     }
 
-    const IrSignal& signal = code.signal;
-    std::vector<double> us = signal.once;
-    us.insert(us.end(), signal.repeat.begin(), signal.repeat.end());
-    auto where = [&code](std::size_t index) {
-        return index < code.where.size() ? code.where[index] : std::string("the end");
-    };
-    auto fail = [&](CodeProblem problem, const std::string& message) {
-        reading.error = {problem, 0, 0, message, {}};
-        result.error = message;
-        return result;
-    };
+    SignalReading Decode() {
+        if (!FindCarrier() || !MeasureCells()) return m_result;
+        m_words = GridBursts(m_periods, m_reading.timing);
+        ReadTelegrams(
+            m_words, true, [this](std::size_t index) { return Where(index); }, m_reading);
+        m_result.copies = m_reading.copies;
+        if (m_reading.error) {
+            m_result.error = m_reading.error.message;
+            return m_result;
+        }
+        SetProntoWords();
+        CompareWithEncode();
+        return m_result;
+    }
+
+private:
+    std::string Where(std::size_t index) const {
+        return index < m_code.where.size() ? m_code.where[index] : std::string("the end");
+    }
+    bool Fail(CodeProblem problem, const std::string& message) {
+        m_reading.error = {problem, 0, 0, message, {}};
+        m_result.error = message;
+        return false;
+    }
 
     // The carrier: as stated, or 38 periods of the cell found in the durations.
-    const bool stated = code.carrierStated && signal.carrierHz > 0;
-    double period = DefaultCarrierPeriod;
-    if (stated) {
-        period = 1e6 / signal.carrierHz;
-    } else {
-        result.carrierImplied = true;
-        TimingFit fit = MeasureTiming(us, CellLength * DefaultCarrierPeriod);
-        result.cellMicroseconds = fit.cell;
-        result.cellOff = fit.cell / (CellLength * DefaultCarrierPeriod) - 1;
-        long long word = std::llround(fit.cell / (CellLength * ProntoClockMicroseconds));
-        if (word < LowestImpliedFrequencyWord || word > HighestImpliedFrequencyWord) {
-            const double low = CellLength * LowestImpliedFrequencyWord * ProntoClockMicroseconds;
-            const double high = CellLength * HighestImpliedFrequencyWord * ProntoClockMicroseconds;
-            return fail(CodeProblem::CellOff,
-                        "a cell lasts " + Microseconds(fit.cell) + ", " + Percent(result.cellOff) +
-                            " off 38 periods of 38.03 kHz; where the form states no carrier, "
-                            "expected " +
-                            Microseconds(low) + " to " + Microseconds(high) +
-                            " (38 periods of frequency words 0062 to 007C, about 12 % either "
-                            "way)");
+    bool FindCarrier() {
+        m_stated = m_code.carrierStated && m_signal.carrierHz > 0;
+        double period = DefaultCarrierPeriod;
+        if (m_stated) {
+            period = 1e6 / m_signal.carrierHz;
+        } else {
+            m_result.carrierImplied = true;
+            TimingFit fit = MeasureTiming(m_us, CellLength * DefaultCarrierPeriod);
+            m_result.cellMicroseconds = fit.cell;
+            m_result.cellOff = fit.cell / (CellLength * DefaultCarrierPeriod) - 1;
+            long long word = std::llround(fit.cell / (CellLength * ProntoClockMicroseconds));
+            if (word < LowestImpliedFrequencyWord || word > HighestImpliedFrequencyWord) {
+                const double low =
+                    CellLength * LowestImpliedFrequencyWord * ProntoClockMicroseconds;
+                const double high =
+                    CellLength * HighestImpliedFrequencyWord * ProntoClockMicroseconds;
+                return Fail(CodeProblem::CellOff,
+                            "a cell lasts " + Microseconds(fit.cell) + ", " +
+                                Percent(m_result.cellOff) +
+                                " off 38 periods of 38.03 kHz; where the form states no carrier, "
+                                "expected " +
+                                Microseconds(low) + " to " + Microseconds(high) +
+                                " (38 periods of frequency words 0062 to 007C, about 12 % either "
+                                "way)");
+            }
+            period = static_cast<double>(word) * ProntoClockMicroseconds;
         }
-        period = static_cast<double>(word) * ProntoClockMicroseconds;
-    }
-    long long wordValue = std::llround(period / ProntoClockMicroseconds);
-    const auto frequencyWord =
-        static_cast<std::uint16_t>(std::clamp<long long>(wordValue, 1, 0xFFFF));
-    period = frequencyWord * ProntoClockMicroseconds;
-
-    std::vector<double> periods;
-    periods.reserve(us.size());
-    for (double d : us) periods.push_back(d / period);
-    reading.timing = MeasureTiming(periods, CellLength);
-    const TimingFit& fit = reading.timing;
-    if (stated) {
-        result.cellMicroseconds = fit.cell * period;
-        result.cellOff = fit.cell / CellLength - 1;
-    }
-    result.markExcessMicroseconds = fit.markExcess * period;
-    if (stated && std::abs(result.cellOff) > CellTolerance) {
-        return fail(CodeProblem::CellOff, "a cell lasts " + Microseconds(result.cellMicroseconds) +
-                                              ", " + Percent(result.cellOff) +
-                                              " off 38 periods of the carrier (" +
-                                              Microseconds(CellLength * period) + " at " +
-                                              DecimalText(std::llround(1e6 / period)) +
-                                              " Hz); expected within " + Percent(CellTolerance));
+        long long wordValue = std::llround(period / ProntoClockMicroseconds);
+        m_frequencyWord = static_cast<std::uint16_t>(std::clamp<long long>(wordValue, 1, 0xFFFF));
+        m_period = m_frequencyWord * ProntoClockMicroseconds;
+        return true;
     }
 
-    std::vector<std::uint16_t> words = GridBursts(periods, fit);
-    ReadTelegrams(words, true, where, reading);
-    result.copies = reading.copies;
-    if (reading.error) {
-        result.error = reading.error.message;
-        return result;
+    // The durations in carrier periods, and the cell and mark excess in them.
+    bool MeasureCells() {
+        m_periods.reserve(m_us.size());
+        for (double d : m_us) m_periods.push_back(d / m_period);
+        m_reading.timing = MeasureTiming(m_periods, CellLength);
+        const TimingFit& fit = m_reading.timing;
+        if (m_stated) {
+            m_result.cellMicroseconds = fit.cell * m_period;
+            m_result.cellOff = fit.cell / CellLength - 1;
+        }
+        m_result.markExcessMicroseconds = fit.markExcess * m_period;
+        if (m_stated && std::abs(m_result.cellOff) > CellTolerance) {
+            return Fail(CodeProblem::CellOff,
+                        "a cell lasts " + Microseconds(m_result.cellMicroseconds) + ", " +
+                            Percent(m_result.cellOff) + " off 38 periods of the carrier (" +
+                            Microseconds(CellLength * m_period) + " at " +
+                            DecimalText(std::llround(1e6 / m_period)) + " Hz); expected within " +
+                            Percent(CellTolerance));
+        }
+        return true;
     }
 
     // The Pronto words of one copy, as the rest of decode shows a code.
-    reading.pronto.format = 0;
-    reading.pronto.frequency = frequencyWord;
-    ProntoCode ours =
-        ParseProntoCode(BuildProntoCodeOfFrames(TelegramFrames(reading.telegram), reading.variant,
-                                                false, "0000 " + WordText(frequencyWord)))
-            .code;
-    const TelegramFrame& trailer = reading.frames.back();
-    const auto oneCopy = static_cast<std::ptrdiff_t>(
-        std::min(words.size(), trailer.firstBurst + static_cast<std::size_t>(trailer.words)));
-    reading.pronto.bursts.assign(words.begin(), words.begin() + oneCopy);
-    if (reading.pronto.bursts.size() % 2 == 1) reading.pronto.bursts.push_back(LongestFinalSpace);
-    const auto pairs = static_cast<std::uint16_t>(reading.pronto.bursts.size() / 2);
-    // Sent again: as Pronto says it, the pairs in the second count word.
-    reading.repetition = !signal.repeat.empty() || reading.copies > 1;
-    reading.pronto.onceCount = reading.repetition ? 0 : pairs;
-    reading.pronto.repeatCount = reading.repetition ? pairs : 0;
+    void SetProntoWords() {
+        ProntoCode& pronto = m_reading.pronto;
+        pronto.format = 0;
+        pronto.frequency = m_frequencyWord;
+        const TelegramFrame& trailer = m_reading.frames.back();
+        const auto oneCopy = static_cast<std::ptrdiff_t>(
+            std::min(m_words.size(), trailer.firstBurst + static_cast<std::size_t>(trailer.words)));
+        pronto.bursts.assign(m_words.begin(), m_words.begin() + oneCopy);
+        if (pronto.bursts.size() % 2 == 1) pronto.bursts.push_back(LongestFinalSpace);
+        const auto pairs = static_cast<std::uint16_t>(pronto.bursts.size() / 2);
+        // Sent again: as Pronto says it, the pairs in the second count word.
+        m_reading.repetition = !m_signal.repeat.empty() || m_reading.copies > 1;
+        pronto.onceCount = m_reading.repetition ? 0 : pairs;
+        pronto.repeatCount = m_reading.repetition ? pairs : 0;
+    }
 
     // How far each duration is from the code this telegram makes, copy by
     // copy, and where the timings first differ from encode's.
-    const std::vector<std::uint16_t>& nominal = ours.bursts;
-    const std::size_t last =
-        us.size() % 2 == 0 ? us.size() - 1 : us.size();  // the open final space
-    std::size_t differs = std::string::npos;
-    // Copies of another length than encode's (NG's closing pair after a
-    // Standard trailer) are compared as far as the first goes.
-    const std::size_t all = nominal.size() * static_cast<std::size_t>(reading.copies);
-    const bool aligned = us.size() == all || us.size() + 1 == all;
-    const std::size_t compared = aligned ? us.size() : std::min(us.size(), nominal.size());
-    for (std::size_t i = 0; i < compared; ++i) {
-        const std::uint16_t want = nominal[i % nominal.size()];
-        if (differs == std::string::npos && i != last && words[i] != want) differs = i;
-        if (i == last) continue;
-        const double expected = want * fit.cell / CellLength;
-        const double off = (periods[i] - expected) / expected;
-        // The first of those that look alike to 0.1 %.
-        if (std::abs(off) > std::abs(result.worstOff) + 0.001 || result.worstWhere.empty()) {
-            result.worstOff = off;
-            result.worstMicroseconds = us[i];
-            result.worstExpected = expected * period;
-            result.worstWhere = where(i);
+    void CompareWithEncode() {
+        const ProntoCode ours =
+            ParseProntoCode(BuildProntoCodeOfFrames(TelegramFrames(m_reading.telegram),
+                                                    m_reading.variant, false,
+                                                    "0000 " + WordText(m_frequencyWord)))
+                .code;
+        const TimingFit& fit = m_reading.timing;
+        const std::vector<std::uint16_t>& nominal = ours.bursts;
+        const std::size_t last =
+            m_us.size() % 2 == 0 ? m_us.size() - 1 : m_us.size();  // the open final space
+        std::size_t differs = std::string::npos;
+        // Copies of another length than encode's (NG's closing pair after a
+        // Standard trailer) are compared as far as the first goes.
+        const std::size_t all = nominal.size() * static_cast<std::size_t>(m_reading.copies);
+        const bool aligned = m_us.size() == all || m_us.size() + 1 == all;
+        const std::size_t compared = aligned ? m_us.size() : std::min(m_us.size(), nominal.size());
+        for (std::size_t i = 0; i < compared; ++i) {
+            const std::uint16_t want = nominal[i % nominal.size()];
+            if (differs == std::string::npos && i != last && m_words[i] != want) differs = i;
+            if (i == last) continue;
+            const double expected = want * fit.cell / CellLength;
+            const double off = (m_periods[i] - expected) / expected;
+            // The first of those that look alike to 0.1 %.
+            if (std::abs(off) > std::abs(m_result.worstOff) + 0.001 ||
+                m_result.worstWhere.empty()) {
+                m_result.worstOff = off;
+                m_result.worstMicroseconds = m_us[i];
+                m_result.worstExpected = expected * m_period;
+                m_result.worstWhere = Where(i);
+            }
         }
+        if (differs == std::string::npos && !aligned) differs = compared;
+        m_reading.differentWord =
+            differs == std::string::npos ? 0 : FirstBurstWord + static_cast<int>(differs);
     }
-    if (differs == std::string::npos && !aligned) differs = compared;
-    reading.differentWord =
-        differs == std::string::npos ? 0 : FirstBurstWord + static_cast<int>(differs);
+
+    const ReadCode& m_code;
+    const IrSignal& m_signal;
+    SignalReading m_result;
+    TelegramReading& m_reading;
+    std::vector<double> m_us;       // the durations in microseconds, once then repeat
+    std::vector<double> m_periods;  // the same in carrier periods
+    std::vector<std::uint16_t> m_words;
+    bool m_stated = false;
+    double m_period = DefaultCarrierPeriod;
+    std::uint16_t m_frequencyWord = 0;
+};
+
+}  // namespace
+
+SignalReading DecodeSignal(const ReadCode& code) {
+    if (code.pronto.empty()) return SignalDecoder(code).Decode();
+    // Pronto text in another form: read as Pronto, placed in its form.
+    SignalReading result;
+    TelegramReading& reading = result.reading;
+    reading = DecodeTelegramCode(code.pronto);
+    if (reading.error) {
+        reading.error.where = code.prontoWhere + ", " + reading.error.where;
+        result.error = code.prontoWhere + ": " + reading.error.message;
+    }
+    TakeProntoFigures(result);
     return result;
 }
 
@@ -942,11 +989,7 @@ DecodedText DecodeCodeText(std::string_view text, std::optional<IrFormat> format
         one.signal.reading = DecodeTelegramCode(one.code.pronto);
         const TelegramReading& reading = one.signal.reading;
         one.signal.error = reading.error ? reading.error.message : std::string();
-        one.signal.copies = reading.copies;
-        const double period = reading.pronto.frequency * ProntoClockMicroseconds;
-        one.signal.cellMicroseconds = reading.timing.cell * period;
-        one.signal.cellOff = reading.timing.cell / CellLength - 1;
-        one.signal.markExcessMicroseconds = reading.timing.markExcess * period;
+        TakeProntoFigures(one.signal);
         result.codes.push_back(std::move(one));
         return result;
     }
