@@ -263,17 +263,22 @@ std::uint32_t MemoryLimit(const Layout& layout) {
     return layout.memoryBytes != 0 ? layout.memoryBytes : SmallestPublishedMemory;
 }
 
-std::optional<Change> PlanChange(const PatchIndex& patchIndex, std::size_t button, int action,
-                                 bool followAlias, const std::vector<std::uint16_t>& words,
-                                 std::string& error) {
-    const CcfFile& file = patchIndex.File();
-    Change change;
-    change.named = button;
-    change.words = words;
-    std::optional<std::size_t> index = CodeAction(file, button, action, error);
+namespace {
+
+// A button's action and the one it stands for.
+struct ActionAt {
+    std::size_t button = 0;
+    std::size_t index = 0;
+};
+
+// The action whose code changes: the one asked for, or where its aliases
+// lead, each alias checked on the way.
+std::optional<ActionAt> CodeActionFollowed(const CcfFile& file, const ChangeRequest& request,
+                                           std::string& error) {
+    std::optional<std::size_t> index = CodeAction(file, request.button, request.action, error);
     if (!index) return std::nullopt;
-    std::unordered_set<std::size_t> visited{button};
-    std::size_t at = button;
+    std::unordered_set<std::size_t> visited{request.button};
+    std::size_t at = request.button;
     while (file.buttons[at].actions[*index].type == AliasButton) {
         const Action& alias = file.buttons[at].actions[*index];
         std::optional<std::size_t> target = file.ButtonAt(alias.p2);
@@ -291,7 +296,7 @@ std::optional<Change> PlanChange(const PatchIndex& patchIndex, std::size_t butto
                     "; its target cannot be verified";
             return std::nullopt;
         }
-        if (!followAlias) {
+        if (!request.followAlias) {
             error = "button " + ButtonPathText(file, at) + " is an alias to button " +
                     ButtonPathText(file, *target) +
                     "; give --follow-alias to change that button's code, and with it "
@@ -299,8 +304,8 @@ std::optional<Change> PlanChange(const PatchIndex& patchIndex, std::size_t butto
             return std::nullopt;
         }
         if (!visited.insert(*target).second) {
-            error =
-                "the aliases from button " + ButtonPathText(file, button) + " go round in a circle";
+            error = "the aliases from button " + ButtonPathText(file, request.button) +
+                    " go round in a circle";
             return std::nullopt;
         }
         at = *target;
@@ -311,23 +316,37 @@ std::optional<Change> PlanChange(const PatchIndex& patchIndex, std::size_t butto
             return std::nullopt;
         }
     }
-    const Button& target = file.buttons[at];
-    const Action& chosen = target.actions[*index];
+    return ActionAt{at, *index};
+}
+
+}  // namespace
+
+std::optional<Change> PlanChange(const PatchIndex& patchIndex, const ChangeRequest& request,
+                                 std::string& error) {
+    const CcfFile& file = patchIndex.File();
+    const std::vector<std::uint16_t>& words = request.words;
+    Change change;
+    change.named = request.button;
+    change.words = words;
+    std::optional<ActionAt> found = CodeActionFollowed(file, request, error);
+    if (!found) return std::nullopt;
+    const Action& chosen = file.buttons[found->button].actions[found->index];
     const IrObject* old = file.Ir(chosen.p2);
     if (old == nullptr) {
         error = "the IR object of the action at " + HexText(chosen.offset) + " was not read";
         return std::nullopt;
     }
-    change.button = at;
+    change.button = found->button;
     change.action = chosen.offset;
-    change.changed = patchIndex.ChangedWith(at);
+    change.changed = patchIndex.ChangedWith(found->button);
     std::vector<std::size_t> others;
     for (std::size_t b : change.changed) {
-        if (b != button) others.push_back(b);
+        if (b != request.button) others.push_back(b);
     }
-    if (!others.empty() && !followAlias) {
-        error = "changing button " + ButtonPathText(file, button) + " changes other buttons too (" +
-                ButtonList(file, others) + "); give --follow-alias to accept that";
+    if (!others.empty() && !request.followAlias) {
+        error = "changing button " + ButtonPathText(file, request.button) +
+                " changes other buttons too (" + ButtonList(file, others) +
+                "); give --follow-alias to accept that";
         return std::nullopt;
     }
 
@@ -416,12 +435,11 @@ Patched ApplyChanges(std::string_view bytes, const CcfFile& file, std::vector<Ch
     return patched;
 }
 
-PatchOutcome PatchButton(std::string_view bytes, const CcfFile& file, std::size_t button,
-                         int action, bool followAlias, const std::vector<std::uint16_t>& words) {
+PatchOutcome PatchButton(std::string_view bytes, const CcfFile& file,
+                         const ChangeRequest& request) {
     PatchOutcome outcome;
     const PatchIndex index(bytes, file);
-    std::optional<Change> change =
-        PlanChange(index, button, action, followAlias, words, outcome.error);
+    std::optional<Change> change = PlanChange(index, request, outcome.error);
     if (!change) return outcome;
     std::vector<Change> changes{std::move(*change)};
     Patched patched = ApplyChanges(bytes, file, changes);

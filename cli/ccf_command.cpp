@@ -362,7 +362,7 @@ int RunSet(const SetArguments& args) {
     std::optional<std::size_t> button = OneButton(index, args.button, error);
     if (!button) return fail(1, error);
     std::optional<ccf::Change> change =
-        ccf::PlanChange(index, *button, args.action, args.followAlias, *words, error);
+        ccf::PlanChange(index, {*button, args.action, args.followAlias, std::move(*words)}, error);
     if (!change) return fail(1, error);
     std::vector<ccf::Change> changes{std::move(*change)};
     ccf::Patched patched = ccf::ApplyChanges(bytes, *file, changes);
@@ -451,7 +451,7 @@ public:
             return true;
         }
         std::optional<ccf::Change> change =
-            ccf::PlanChange(m_index, *button, 0, m_followAlias, *words, m_error);
+            ccf::PlanChange(m_index, {*button, 0, m_followAlias, std::move(*words)}, m_error);
         if (!change) {
             Refuse(record.line, m_error);
             return true;
