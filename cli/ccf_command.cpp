@@ -14,12 +14,12 @@
 #include "cli/console.h"
 #include "cli/encode_command.h"
 #include "cli/output_file.h"
-#include "cli/text.h"
 #include "csv/csv.h"
 #include "pronto/code_assembly.h"
 #include "pronto/code_reading.h"
 #include "telegram/composition.h"
 #include "telegram/group_address.h"
+#include "telegram/text_format.h"
 
 namespace lumitel::cli {
 

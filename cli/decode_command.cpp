@@ -9,7 +9,8 @@
 
 #include "cli/console.h"
 #include "cli/encode_command.h"
-#include "cli/text.h"
+#include "cli/meaning.h"
+#include "cli/number_text.h"
 #include "pronto/code_reading.h"
 #include "pronto/ir_formats.h"
 #include "reference/command_model.h"
@@ -17,6 +18,7 @@
 #include "telegram/eis_catalogue.h"
 #include "telegram/group_address.h"
 #include "telegram/text_encoding.h"
+#include "telegram/text_format.h"
 
 namespace lumitel::cli {
 

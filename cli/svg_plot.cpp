@@ -4,9 +4,11 @@
 #include <initializer_list>
 #include <numeric>
 
-#include "cli/text.h"
+#include "cli/meaning.h"
+#include "cli/number_text.h"
 #include "telegram/composition.h"
 #include "telegram/group_address.h"
+#include "telegram/text_format.h"
 
 namespace lumitel::cli {
 
