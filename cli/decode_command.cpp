@@ -9,6 +9,7 @@
 
 #include "cli/console.h"
 #include "cli/encode_command.h"
+#include "cli/json_line.h"
 #include "cli/meaning.h"
 #include "cli/number_text.h"
 #include "pronto/code_reading.h"
@@ -23,8 +24,6 @@
 namespace lumitel::cli {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 struct DecodeArguments {
     bool twoLevel = false;
@@ -293,7 +292,7 @@ int DecodeOther(const Input& input, IrFormat format, const DecodeArguments& args
             json["format"] = name;
             json["valid"] = false;
             json["error"] = {{"problem", "bad-" + name}, {"message", read.error}};
-            std::cout << json.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+            WriteJsonLine(std::cout, json);
         } else {
             if (!first) std::cout << '\n';
             std::cout << "format:        " << name << "\nerror:         " << read.error << '\n';
@@ -334,7 +333,7 @@ int DecodeOther(const Input& input, IrFormat format, const DecodeArguments& args
             json["copies"] = signal.copies;
             json["sent"] = code.signal.repeat.empty() ? 1 : code.signal.times;
             if (code.signal.waitMicroseconds >= 0) json["waitUs"] = code.signal.waitMicroseconds;
-            std::cout << json.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+            WriteJsonLine(std::cout, json);
             continue;
         }
         if (!first) std::cout << '\n';
@@ -395,10 +394,7 @@ int RunDecode(const DecodeArguments& args) {
         CodeView view(reading);
         view.repetition = ProntoRepetitionText(reading);
         if (args.json) {
-            // Codes come from outside: bytes that are no UTF-8 must not stop the output.
-            std::cout << JsonOf(input.text, view, gaDual)
-                             .dump(-1, ' ', false, Json::error_handler_t::replace)
-                      << '\n';
+            WriteJsonLine(std::cout, JsonOf(input.text, view, gaDual));
             continue;
         }
         if (!first) std::cout << '\n';
