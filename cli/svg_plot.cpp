@@ -99,6 +99,20 @@ private:
     std::string m_body;
 };
 
+// What a frame carries beside its byte: the size code, the end, NG's fixed text.
+std::string CarriedText(const TelegramFrame& frame, int number, bool repetition) {
+    std::string carries;
+    if (number == 1) {
+        const int bits = BitsForSizeCode(frame.value & 0x0F);
+        Append(carries, {"size code ", std::to_string(frame.value & 0x0F)});
+        if (bits != 0) Append(carries, {": ", std::to_string(bits), " bits"});
+    } else if (number == 6) {
+        carries = repetition ? "end; then again" : "end of telegram";
+    }
+    if (frame.ngFixed) carries += carries.empty() ? "NG fixed text" : " \xC2\xB7 NG fixed";
+    return carries;
+}
+
 constexpr double Left = 56, Right = 56;
 constexpr double BandTop = 96, BandBottom = 262;
 constexpr double CellRow = 196;
@@ -196,15 +210,7 @@ private:
                    ink);
         m_svg.Text(middle, BandTop + 38, ByteText(frame.value), 16,
                    ink + " font-weight=\"bold\" font-family=\"DejaVu Sans Mono, monospace\"");
-        std::string carries;
-        if (number == 1) {
-            int bits = BitsForSizeCode(frame.value & 0x0F);
-            carries = "size code " + std::to_string(frame.value & 0x0F) +
-                      (bits != 0 ? ": " + std::to_string(bits) + " bits" : "");
-        } else if (number == 6) {
-            carries = m_reading.repetition ? "end; then again" : "end of telegram";
-        }
-        if (frame.ngFixed) carries += carries.empty() ? "NG fixed text" : " \xC2\xB7 NG fixed";
+        const std::string carries = CarriedText(frame, number, m_reading.repetition);
         if (!carries.empty()) m_svg.Text(middle, BandTop + 56, carries, 11, ink);
         Cells(frame, colours, x0, x1);
     }
