@@ -387,11 +387,10 @@ double Median(std::vector<double>& values) {
     return *middle;
 }
 
-// A number with one decimal, the sign in front: "-5.2".
+// A number with one decimal: "-5.2".
 std::string Tenths(double value) {
-    long long tenths = std::llround(std::abs(value) * 10);
-    return std::string(value < 0 && tenths != 0 ? "-" : "") + DecimalText(tenths / 10) + "." +
-           DecimalText(tenths % 10);
+    const long long tenths = std::llround(std::abs(value) * 10);
+    return TenthsText(value < 0 ? -tenths : tenths);
 }
 
 }  // namespace

@@ -15,13 +15,8 @@ namespace {
 
 std::string Count(std::size_t value) { return DecimalText(static_cast<long long>(value)); }
 
-// A percentage with one decimal, never "0.-3": the sign goes in front.
-std::string Percent(double fraction) {
-    long long tenths = std::llround(fraction * 1000);
-    std::string sign = tenths < 0 ? "-" : "";
-    tenths = std::llabs(tenths);
-    return sign + DecimalText(tenths / 10) + "." + DecimalText(tenths % 10) + " %";
-}
+// A percentage with one decimal.
+std::string Percent(double fraction) { return TenthsText(std::llround(fraction * 1000)) + " %"; }
 
 // No duration of a telegram code comes near this; larger values are refused
 // before they can overflow anything.
