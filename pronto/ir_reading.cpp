@@ -477,159 +477,192 @@ bool ReadTimePeriod(std::string_view text, double& microseconds) {
     return false;
 }
 
-FormatReading ReadEsphome(std::string_view text) {
-    FormatReading result;
-    Lines lines(text);
-    std::string name;
-    bool open = false;
-    // A mapping's keys come in any order, each once: the durations are put
+// ESPHome's YAML, line by line: each transmit_raw action a code, its keys
+// in any order, each once; a step that fails leaves its error in the result.
+class EsphomeReader {
+public:
+    explicit EsphomeReader(std::string_view text) : m_lines(text) {}
+
+    FormatReading Read() {
+        for (std::size_t l = 0; l < m_lines.lines.size(); ++l) {
+            if (!ReadLine(l)) return std::move(m_result);
+        }
+        CheckActions();
+        return std::move(m_result);
+    }
+
+private:
+    // The lines of an action's keys, 0: not given. The durations are put
     // into the repeat part once the action is read, if it has a times.
     struct Keys {
-        std::size_t carrier = 0, times = 0, wait = 0, code = 0;  // lines, 0: not given
+        std::size_t carrier = 0, times = 0, wait = 0, code = 0;
         std::size_t action = 0;
     };
-    std::vector<Keys> keys;
-    auto once = [&](std::size_t& seen, std::size_t l, std::string_view key) {
+
+    bool Fail(std::string error) {
+        m_result.error = std::move(error);
+        return false;
+    }
+    bool Once(std::size_t& seen, std::size_t l, std::string_view key) {
         if (seen == 0) {
             seen = l + 1;
             return true;
         }
-        result.error = "line " + Count((l + 1)) + ": a second " + std::string(key) +
-                       " in one transmit_raw action (the first in line " + Count(seen) + ")";
-        return false;
-    };
-    for (std::size_t l = 0; l < lines.lines.size(); ++l) {
-        std::string_view line = Trim(lines.lines[l]);
+        return Fail("line " + Count((l + 1)) + ": a second " + std::string(key) +
+                    " in one transmit_raw action (the first in line " + Count(seen) + ")");
+    }
+
+    // One line, and for a code list the lines it runs over (l moves on).
+    bool ReadLine(std::size_t& l) {
+        std::string_view line = Trim(m_lines.lines[l]);
         if (line.starts_with("- ")) line = Trim(line.substr(2));
-        std::string lineText = "line " + Count((l + 1));
+        const std::string lineText = "line " + Count((l + 1));
         if (line.starts_with("name:")) {
-            name = std::string(Trim(line.substr(5)));
-            if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
-                name = name.substr(1, name.size() - 2);
+            m_name = std::string(Trim(line.substr(5)));
+            if (m_name.size() >= 2 && m_name.front() == '"' && m_name.back() == '"')
+                m_name = m_name.substr(1, m_name.size() - 2);
         } else if (line.starts_with("remote_transmitter.transmit_raw:")) {
             ReadCode code;
-            code.name = name;
+            code.name = m_name;
             code.carrierStated = true;
-            result.codes.push_back(std::move(code));
-            keys.emplace_back();
-            keys.back().action = l + 1;
-            open = true;
-        } else if (open && line.starts_with("carrier_frequency:")) {
-            if (!once(keys.back().carrier, l, "carrier_frequency")) return result;
-            std::string_view v = Trim(line.substr(18));
-            double scale = 1;
-            if (v.ends_with("kHz")) {
-                scale = 1000;
-                v.remove_suffix(3);
-            } else if (v.ends_with("Hz")) {
-                v.remove_suffix(2);
+            m_result.codes.push_back(std::move(code));
+            m_keys.emplace_back();
+            m_keys.back().action = l + 1;
+            m_open = true;
+        } else if (m_open && line.starts_with("carrier_frequency:")) {
+            return Once(m_keys.back().carrier, l, "carrier_frequency") &&
+                   Carrier(Trim(line.substr(18)), lineText);
+        } else if (m_open && line.starts_with("times:")) {
+            return Once(m_keys.back().times, l, "times") && Times(Trim(line.substr(6)), lineText);
+        } else if (m_open && line.starts_with("wait_time:")) {
+            return Once(m_keys.back().wait, l, "wait_time") &&
+                   Wait(Trim(line.substr(10)), lineText);
+        } else if (m_open && line.starts_with("code:")) {
+            return Once(m_keys.back().code, l, "code") && CodeList(Trim(line.substr(5)), l);
+        }
+        return true;
+    }
+
+    bool Carrier(std::string_view given, const std::string& lineText) {
+        std::string_view v = given;
+        double scale = 1;
+        if (v.ends_with("kHz")) {
+            scale = 1000;
+            v.remove_suffix(3);
+        } else if (v.ends_with("Hz")) {
+            v.remove_suffix(2);
+        }
+        v = Trim(v);
+        double hz = 0;
+        auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), hz);
+        // 0 (ESPHome's default) sends no carrier; nan and inf are no frequency.
+        if (error != std::errc() || end != v.data() + v.size() || !std::isfinite(hz) || hz <= 0 ||
+            hz * scale > 1e6) {
+            return Fail(lineText + ": carrier_frequency " + QuotedText(given) +
+                        "; expected a carrier above 0 such as 38000Hz or 38kHz (0Hz "
+                        "sends none)");
+        }
+        m_result.codes.back().signal.carrierHz = hz * scale;
+        return true;
+    }
+
+    bool Times(std::string_view given, const std::string& lineText) {
+        long long times = 0;
+        if (!ReadInteger(given, times) || times < 1 || times > 1000) {
+            return Fail(lineText + ": times " + QuotedText(given) + "; expected 1 to 1000");
+        }
+        m_result.codes.back().signal.times = static_cast<int>(times);
+        return true;
+    }
+
+    bool Wait(std::string_view given, const std::string& lineText) {
+        double us = 0;
+        if (!ReadTimePeriod(given, us)) {
+            return Fail(lineText + ": wait_time " + QuotedText(given) +
+                        "; expected a time with its unit, 0ms or more (0us, 25ms)");
+        }
+        m_result.codes.back().signal.waitMicroseconds = us;
+        return true;
+    }
+
+    // The list may run over many lines: each value read where it stands.
+    bool CodeList(std::string_view rest, std::size_t& l) {
+        if (!rest.starts_with("[")) {
+            return Fail("line " + Count((l + 1)) + ": expected code: [pulse, -space, ...]");
+        }
+        rest.remove_prefix(1);
+        ReadCode& code = m_result.codes.back();
+        std::size_t index = 0;
+        for (bool closed = false; !closed;) {
+            std::size_t close = rest.find(']');
+            closed = close != std::string_view::npos;
+            std::string_view part = closed ? rest.substr(0, close) : rest;
+            if (closed && !Trim(rest.substr(close + 1)).empty()) {
+                return Fail("line " + Count(l + 1) + ": " +
+                            QuotedText(Trim(rest.substr(close + 1))) + " after the code list's ]");
             }
-            v = Trim(v);
-            double hz = 0;
-            auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), hz);
-            // 0 (ESPHome's default) sends no carrier; nan and inf are no frequency.
-            if (error != std::errc() || end != v.data() + v.size() || !std::isfinite(hz) ||
-                hz <= 0 || hz * scale > 1e6) {
-                result.error = lineText + ": carrier_frequency " +
-                               QuotedText(Trim(line.substr(18))) +
-                               "; expected a carrier above 0 such as 38000Hz or 38kHz (0Hz "
-                               "sends none)";
-                return result;
-            }
-            result.codes.back().signal.carrierHz = hz * scale;
-        } else if (open && line.starts_with("times:")) {
-            if (!once(keys.back().times, l, "times")) return result;
-            long long times = 0;
-            if (!ReadInteger(Trim(line.substr(6)), times) || times < 1 || times > 1000) {
-                result.error = lineText + ": times " + QuotedText(Trim(line.substr(6))) +
-                               "; expected 1 to 1000";
-                return result;
-            }
-            result.codes.back().signal.times = static_cast<int>(times);
-        } else if (open && line.starts_with("wait_time:")) {
-            if (!once(keys.back().wait, l, "wait_time")) return result;
-            double us = 0;
-            if (!ReadTimePeriod(Trim(line.substr(10)), us)) {
-                result.error = lineText + ": wait_time " + QuotedText(Trim(line.substr(10))) +
-                               "; expected a time with its unit, 0ms or more (0us, 25ms)";
-                return result;
-            }
-            result.codes.back().signal.waitMicroseconds = us;
-        } else if (open && line.starts_with("code:")) {
-            if (!once(keys.back().code, l, "code")) return result;
-            // The list may run over many lines: each value read where it stands.
-            std::string_view rest = Trim(line.substr(5));
-            if (!rest.starts_with("[")) {
-                result.error = lineText + ": expected code: [pulse, -space, ...]";
-                return result;
-            }
-            rest.remove_prefix(1);
-            ReadCode& code = result.codes.back();
-            std::size_t index = 0;
-            for (bool closed = false; !closed;) {
-                std::size_t close = rest.find(']');
-                closed = close != std::string_view::npos;
-                std::string_view part = closed ? rest.substr(0, close) : rest;
-                if (closed && !Trim(rest.substr(close + 1)).empty()) {
-                    result.error = "line " + Count(l + 1) + ": " +
-                                   QuotedText(Trim(rest.substr(close + 1))) +
-                                   " after the code list's ]";
-                    return result;
+            std::vector<std::string_view> tokens = Split(part, ',');
+            for (std::size_t k = 0; k < tokens.size(); ++k) {
+                std::string_view token = Trim(tokens[k]);
+                // A line may end after a comma, and the list after its last value.
+                if (token.empty() && (k + 1 == tokens.size() || (closed && index == 0))) continue;
+                std::string where = At(l + 1, ++index);
+                bool pulse = index % 2 == 1;
+                if (token.empty() || (token.front() == '-') == pulse) {
+                    return Fail(where + ": " + QuotedText(token) + "; expected " +
+                                (pulse ? "a pulse (positive)" : "a space (negative)"));
                 }
-                std::vector<std::string_view> tokens = Split(part, ',');
-                for (std::size_t k = 0; k < tokens.size(); ++k) {
-                    std::string_view token = Trim(tokens[k]);
-                    // A line may end after a comma, and the list after its last value.
-                    if (token.empty() && (k + 1 == tokens.size() || (closed && index == 0)))
-                        continue;
-                    std::string where = At(l + 1, ++index);
-                    bool pulse = index % 2 == 1;
-                    if (token.empty() || (token.front() == '-') == pulse) {
-                        result.error = where + ": " + QuotedText(token) + "; expected " +
-                                       (pulse ? "a pulse (positive)" : "a space (negative)");
-                        return result;
-                    }
-                    if (token.front() == '-') token.remove_prefix(1);
-                    double us = 0;
-                    if (!ReadDuration(token, where, us, result.error)) return result;
-                    code.signal.once.push_back(us);
-                    code.where.push_back(std::move(where));
-                }
-                if (closed) break;
-                if (l + 1 >= lines.lines.size()) {
-                    result.error = "line " + Count(keys.back().code) +
-                                   ": the code list is not closed by ] before the end";
-                    return result;
-                }
-                rest = Trim(lines.lines[++l]);
+                if (token.front() == '-') token.remove_prefix(1);
+                double us = 0;
+                if (!ReadDuration(token, where, us, m_result.error)) return false;
+                code.signal.once.push_back(us);
+                code.where.push_back(std::move(where));
             }
+            if (closed) break;
+            if (l + 1 >= m_lines.lines.size()) {
+                return Fail("line " + Count(m_keys.back().code) +
+                            ": the code list is not closed by ] before the end");
+            }
+            rest = Trim(m_lines.lines[++l]);
+        }
+        return true;
+    }
+
+    // Each action complete: a code and a carrier; a wait only with times.
+    void CheckActions() {
+        if (m_result.codes.empty()) {
+            Fail("line 1: no remote_transmitter.transmit_raw action");
+            return;
+        }
+        for (std::size_t i = 0; i < m_result.codes.size(); ++i) {
+            IrSignal& signal = m_result.codes[i].signal;
+            const std::string action = "line " + Count(m_keys[i].action);
+            if (signal.once.empty()) {
+                Fail(action + ": a transmit_raw action without code");
+                return;
+            }
+            if (m_keys[i].carrier == 0) {
+                Fail(action +
+                     ": a transmit_raw action without carrier_frequency, which ESPHome "
+                     "then sends with none (0Hz); expected one such as 38000Hz");
+                return;
+            }
+            if (m_keys[i].wait != 0 && m_keys[i].times == 0) {
+                Fail("line " + Count(m_keys[i].wait) + ": wait_time without times");
+                return;
+            }
+            if (m_keys[i].times != 0) signal.repeat = std::exchange(signal.once, {});
         }
     }
-    if (result.codes.empty()) {
-        result.error = "line 1: no remote_transmitter.transmit_raw action";
-        return result;
-    }
-    for (std::size_t i = 0; i < result.codes.size(); ++i) {
-        IrSignal& signal = result.codes[i].signal;
-        const std::string action = "line " + Count(keys[i].action);
-        if (signal.once.empty()) {
-            result.error = action + ": a transmit_raw action without code";
-            return result;
-        }
-        if (keys[i].carrier == 0) {
-            result.error = action +
-                           ": a transmit_raw action without carrier_frequency, which ESPHome "
-                           "then sends with none (0Hz); expected one such as 38000Hz";
-            return result;
-        }
-        if (keys[i].wait != 0 && keys[i].times == 0) {
-            result.error = "line " + Count(keys[i].wait) + ": wait_time without times";
-            return result;
-        }
-        if (keys[i].times != 0) signal.repeat = std::exchange(signal.once, {});
-    }
-    return result;
-}
+
+    Lines m_lines;
+    FormatReading m_result;
+    std::string m_name;
+    bool m_open = false;
+    std::vector<Keys> m_keys;
+};
+
+FormatReading ReadEsphome(std::string_view text) { return EsphomeReader(text).Read(); }
 
 // A codeset's CSV: its fields may stand in blanks around their quotes,
 // and no field spans lines.
