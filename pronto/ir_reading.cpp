@@ -348,112 +348,134 @@ FormatReading ReadFlipper(std::string_view text) {
     return result;
 }
 
-FormatReading ReadLirc(std::string_view text) {
-    FormatReading result;
-    Lines lines(text);
+// A lircd.conf as its words: each remote's keys, then its raw codes; a
+// step that fails leaves its error in the result.
+class LircReader {
+public:
+    explicit LircReader(std::string_view text) : m_lines(text) {
+        for (std::size_t l = 0; l < m_lines.lines.size(); ++l) {
+            std::string_view line = m_lines.lines[l];
+            if (!line.empty() && line.front() == '#') continue;
+            std::size_t column = 0;
+            for (std::size_t at = 0;;) {
+                std::string_view word = NextWord(line, at);
+                if (word.empty()) break;
+                m_tokens.push_back({word, l + 1, ++column});
+            }
+        }
+    }
+
+    FormatReading Read() {
+        while (m_t < m_tokens.size()) {
+            if (!Remote()) return std::move(m_result);
+        }
+        if (m_result.codes.empty()) Fail(0, "no raw code in the file");
+        return std::move(m_result);
+    }
+
+private:
     struct Token {
         std::string_view text;
         std::size_t line, column;
     };
-    std::vector<Token> tokens;
-    for (std::size_t l = 0; l < lines.lines.size(); ++l) {
-        std::string_view line = lines.lines[l];
-        if (!line.empty() && line.front() == '#') continue;
-        std::size_t column = 0;
-        for (std::size_t at = 0;;) {
-            std::string_view word = NextWord(line, at);
-            if (word.empty()) break;
-            tokens.push_back({word, l + 1, ++column});
-        }
-    }
-    std::size_t t = 0;
-    auto where = [&](std::size_t k) {
-        if (k >= tokens.size()) return "line " + Count((lines.lines.size())) + ", the end";
-        return "line " + Count((tokens[k].line)) + ", word " + Count((tokens[k].column));
-    };
-    auto is = [&](std::size_t k, std::string_view word) {
-        return k < tokens.size() && tokens[k].text == word;
-    };
-    auto fail = [&](std::size_t k, const std::string& what) {
-        result.error =
-            where(k) + ": " + (k < tokens.size() ? QuotedText(tokens[k].text) + "; " : "") + what;
-    };
-    while (t < tokens.size()) {
-        if (!is(t, "begin") || !is(t + 1, "remote")) {
-            fail(t, "expected \"begin remote\"");
-            return result;
-        }
-        t += 2;
+    // What a remote's keys say of every code in it.
+    struct RemoteKeys {
         double hz = 0, gap = 0;
         bool raw = false;
-        while (t < tokens.size() && !is(t, "begin")) {
-            std::string_view key = tokens[t].text;
-            if (t + 1 >= tokens.size()) {
-                fail(t + 1, "expected the value of " + std::string(key));
-                return result;
+    };
+
+    std::string Where(std::size_t k) const {
+        if (k >= m_tokens.size()) return "line " + Count((m_lines.lines.size())) + ", the end";
+        return "line " + Count((m_tokens[k].line)) + ", word " + Count((m_tokens[k].column));
+    }
+    bool Is(std::size_t k, std::string_view word) const {
+        return k < m_tokens.size() && m_tokens[k].text == word;
+    }
+    bool Fail(std::size_t k, const std::string& what) {
+        m_result.error = Where(k) + ": " +
+                         (k < m_tokens.size() ? QuotedText(m_tokens[k].text) + "; " : "") + what;
+        return false;
+    }
+
+    // begin remote, its keys, its raw codes, end remote.
+    bool Remote() {
+        if (!Is(m_t, "begin") || !Is(m_t + 1, "remote")) {
+            return Fail(m_t, "expected \"begin remote\"");
+        }
+        m_t += 2;
+        RemoteKeys keys;
+        if (!Keys(keys)) return false;
+        if (!Is(m_t + 1, "raw_codes")) {
+            return Fail(m_t + 1, "expected \"begin raw_codes\"; only raw remotes carry a telegram");
+        }
+        if (!keys.raw) return Fail(m_t, "expected \"flags RAW_CODES\" before the raw codes");
+        if (keys.gap <= 0) return Fail(m_t, "expected a gap, the final space of every code");
+        m_t += 2;
+        while (!Is(m_t, "end")) {
+            if (!RawCode(keys)) return false;
+        }
+        if (!Is(m_t + 1, "raw_codes") || !Is(m_t + 2, "end") || !Is(m_t + 3, "remote")) {
+            return Fail(m_t, "expected \"end raw_codes\" and \"end remote\"");
+        }
+        m_t += 4;
+        return true;
+    }
+
+    // The key and value pairs up to the next "begin".
+    bool Keys(RemoteKeys& keys) {
+        while (m_t < m_tokens.size() && !Is(m_t, "begin")) {
+            std::string_view key = m_tokens[m_t].text;
+            if (m_t + 1 >= m_tokens.size()) {
+                return Fail(m_t + 1, "expected the value of " + std::string(key));
             }
-            std::string_view value = tokens[t + 1].text;
+            std::string_view value = m_tokens[m_t + 1].text;
             long long number = 0;
             if (key == "flags") {
-                raw = value.find("RAW_CODES") != std::string_view::npos;
+                keys.raw = value.find("RAW_CODES") != std::string_view::npos;
             } else if (key == "frequency" || key == "gap") {
                 if (!ReadInteger(value, number) || number < 0 || number > MaxMicroseconds) {
-                    fail(t + 1, "expected a whole number for " + std::string(key));
-                    return result;
+                    return Fail(m_t + 1, "expected a whole number for " + std::string(key));
                 }
-                (key == "gap" ? gap : hz) = static_cast<double>(number);
+                (key == "gap" ? keys.gap : keys.hz) = static_cast<double>(number);
             }
-            t += 2;
+            m_t += 2;
         }
-        if (!is(t + 1, "raw_codes")) {
-            fail(t + 1, "expected \"begin raw_codes\"; only raw remotes carry a telegram");
-            return result;
-        }
-        if (!raw) {
-            fail(t, "expected \"flags RAW_CODES\" before the raw codes");
-            return result;
-        }
-        if (gap <= 0) {
-            fail(t, "expected a gap, the final space of every code");
-            return result;
-        }
-        t += 2;
-        while (!is(t, "end")) {
-            if (!is(t, "name") || t + 1 >= tokens.size()) {
-                fail(t, "expected \"name\" and a button name");
-                return result;
-            }
-            ReadCode code;
-            code.name = std::string(tokens[t + 1].text);
-            code.signal.carrierHz = hz;
-            code.carrierStated = hz > 0;
-            t += 2;
-            while (t < tokens.size() && !is(t, "name") && !is(t, "end")) {
-                double us = 0;
-                if (!ReadDuration(tokens[t].text, where(t), us, result.error)) return result;
-                code.signal.once.push_back(us);
-                code.where.push_back(where(t));
-                ++t;
-            }
-            if (code.signal.once.empty()) {
-                fail(t, "expected the durations of " + code.name);
-                return result;
-            }
-            if (code.signal.once.size() % 2 == 1) {
-                code.signal.once.push_back(gap);
-                code.where.push_back("gap");
-            }
-            result.codes.push_back(std::move(code));
-        }
-        if (!is(t + 1, "raw_codes") || !is(t + 2, "end") || !is(t + 3, "remote")) {
-            fail(t, "expected \"end raw_codes\" and \"end remote\"");
-            return result;
-        }
-        t += 4;
+        return true;
     }
-    if (result.codes.empty()) fail(0, "no raw code in the file");
-    return result;
-}
+
+    // name BUTTON and its durations; an odd count ends with the gap.
+    bool RawCode(const RemoteKeys& keys) {
+        if (!Is(m_t, "name") || m_t + 1 >= m_tokens.size()) {
+            return Fail(m_t, "expected \"name\" and a button name");
+        }
+        ReadCode code;
+        code.name = std::string(m_tokens[m_t + 1].text);
+        code.signal.carrierHz = keys.hz;
+        code.carrierStated = keys.hz > 0;
+        m_t += 2;
+        while (m_t < m_tokens.size() && !Is(m_t, "name") && !Is(m_t, "end")) {
+            double us = 0;
+            if (!ReadDuration(m_tokens[m_t].text, Where(m_t), us, m_result.error)) return false;
+            code.signal.once.push_back(us);
+            code.where.push_back(Where(m_t));
+            ++m_t;
+        }
+        if (code.signal.once.empty()) return Fail(m_t, "expected the durations of " + code.name);
+        if (code.signal.once.size() % 2 == 1) {
+            code.signal.once.push_back(keys.gap);
+            code.where.push_back("gap");
+        }
+        m_result.codes.push_back(std::move(code));
+        return true;
+    }
+
+    Lines m_lines;
+    std::vector<Token> m_tokens;
+    std::size_t m_t = 0;
+    FormatReading m_result;
+};
+
+FormatReading ReadLirc(std::string_view text) { return LircReader(text).Read(); }
 
 // ESPHome's time periods as its schema writes them: a number and a unit.
 bool ReadTimePeriod(std::string_view text, double& microseconds) {
