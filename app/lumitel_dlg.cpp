@@ -44,15 +44,6 @@ std::wstring ProfileString(const wchar_t* section, const wchar_t* key, const std
     }
 }
 
-// A resource text with its "%s" replaced.
-std::wstring Formatted(UINT id, const std::wstring& name) {
-    std::wstring text = LoadWideResourceString(id);
-    if (const std::size_t at = text.find(L"%s"); at != std::wstring::npos) {
-        text.replace(at, 2, name);
-    }
-    return text;
-}
-
 // The edit control shows its own menu on WM_CONTEXTMENU and never asks its
 // parent; the code box hands it to the dialog instead.
 LRESULT CALLBACK CodeBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -240,7 +231,7 @@ LRESULT CLumitelDlg::OnContextMenu(WPARAM wParam, LPARAM lParam) {
     if (!senders.empty()) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     for (std::size_t i = 0; i < senders.size(); ++i) {
         AppendMenuW(menu, MF_STRING | (haveCode ? 0 : MF_GRAYED), IDM_SEND_VIA_FIRST + i,
-                    Formatted(IDS_SEND_VIA, senders[i].first).c_str());
+                    FormatResourceString(IDS_SEND_VIA, {senders[i].first}).c_str());
     }
     // Modal with its own message loop: the thread keeps pumping.
     const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
@@ -275,7 +266,7 @@ std::vector<std::pair<std::wstring, std::wstring>> CLumitelDlg::ReadSenders() co
 void CLumitelDlg::SendVia(const std::wstring& name, const std::wstring& url) {
     const UINT failure = MB_OK | MB_SYSTEMMODAL | MB_ICONERROR;
     if (m_send) {
-        ShowMessageBox(Formatted(IDS_SEND_RUNNING, m_send->name),
+        ShowMessageBox(FormatResourceString(IDS_SEND_RUNNING, {m_send->name}),
                        MB_OK | MB_SYSTEMMODAL | MB_ICONWARNING);
         return;
     }
@@ -311,7 +302,7 @@ LRESULT CLumitelDlg::OnSendDone(WPARAM, LPARAM) {
     const std::shared_ptr<SendJob> job = std::move(m_send);
     // As F5's outcome: a system-modal box with the application title.
     if (job->result.outcome == lumitel::senders::Outcome::Confirmed) {
-        ShowMessageBox(Formatted(IDS_SENT_VIA, job->name),
+        ShowMessageBox(FormatResourceString(IDS_SENT_VIA, {job->name}),
                        MB_OK | MB_SYSTEMMODAL | MB_ICONINFORMATION);
     } else {
         ShowMessageBox(WideFromUtf8(job->result.message), MB_OK | MB_SYSTEMMODAL | MB_ICONERROR);

@@ -15,6 +15,7 @@
 #include "pronto/ir_formats.h"
 #include "telegram/datapoint_types.h"
 #include "telegram/eis_catalogue.h"
+#include "telegram/group_address.h"
 #include "telegram/text_format.h"
 
 namespace {
@@ -44,8 +45,7 @@ std::wstring Number(std::size_t value) { return std::to_wstring(value); }
 
 // The address as the dialog's field takes it, in its two- or three-level style.
 std::wstring AddressText(std::uint16_t address, int gaDual) {
-    if (gaDual != 0) return Number(address >> 11) + L'/' + Number(address & 0x7FF);
-    return Number(address >> 11) + L'/' + Number(address >> 8 & 7) + L'/' + Number(address & 0xFF);
+    return WideFromUtf8(lumitel::PlainGroupAddress(address, gaDual != 0));
 }
 
 std::wstring WindowTextOf(HWND window) {

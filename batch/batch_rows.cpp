@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "batch/batch.h"
-#include "batch/csv.h"
 #include "batch/message.h"
 #include "batch/telegram_rows.h"
+#include "csv/csv.h"
 #include "pronto/code_assembly.h"
 #include "telegram/composition.h"
 #include "telegram/group_address.h"
@@ -110,143 +110,204 @@ std::string MadeCodeName(std::string_view groupAddress, std::string_view type,
     return line != 0 ? name + "_l" + std::to_string(line) : name;
 }
 
-int RunBatchRows(std::istream& in, const BatchOptions& options, const BatchWriter& write,
-                 std::ostream& errors) {
-    const CodeSettings& settings = options.settings;
-    const IrFormat format = options.format;
-    const bool document = IsDocumentFormat(format);
-    const std::string prefix = "lumitel-cli " + options.command + ": ";
-    auto report = [&](std::size_t line, const std::string& what) {
-        Message(errors) << prefix << "line " << line << ": " << what;
-    };
+namespace {
 
-    std::string headerProblem = HeaderProblem(settings.header);
-    ProntoParse header = ParseProntoCode(settings.header + " 0000 0000");
-    if (!headerProblem.empty()) {
-        if (format != IrFormat::Pronto) {
-            Message(errors) << prefix << headerProblem << "; no " << IrFormatName(format)
-                            << " code can be made";
-            return 1;
+// One run of the pipeline: what it makes, where it writes, and whether a
+// row went wrong so far.
+class BatchRun {
+public:
+    BatchRun(const BatchOptions& options, const BatchWriter& write, std::ostream& errors)
+        : m_options(options),
+          m_settings(options.settings),
+          m_format(options.format),
+          m_document(IsDocumentFormat(options.format)),
+          m_prefix("lumitel-cli " + options.command + ": "),
+          m_errors(errors),
+          m_out(write) {}
+
+    int Run(std::istream& in) {
+        if (!CheckHeaderWords()) return 1;
+        RowReader reader(in);
+        CsvRecord record;
+        if (!ReadColumns(reader, record)) return 1;
+        WriteHead(record.fields);
+        while (reader.Next(record)) {
+            MakeRow(record);
+            if (!m_out.Pass()) break;
         }
-        Message(errors) << prefix << "warning: " << headerProblem
-                        << "; no reader can use the codes";
+        return Finish(reader);
     }
 
-    RowReader reader(in);
-    CsvRecord record;
-    if (!reader.Header(record)) {
-        if (reader.Failed()) {
-            Message(errors) << prefix << "cannot read " << options.inputName;
-        } else {
-            Message(errors) << prefix
-                            << "the input is empty; expected a header row group_address,type,value";
+private:
+    void Report(std::size_t line, const std::string& what) {
+        Message(m_errors) << m_prefix << "line " << line << ": " << what;
+    }
+    // A row that is not made: said why, and the run fails.
+    void Skip(std::size_t line, const std::string& why) {
+        Report(line, why + "; row skipped");
+        m_bad = true;
+    }
+
+    // A header no reader can use is copied into Pronto codes with a
+    // warning; the other forms need its carrier.
+    bool CheckHeaderWords() {
+        std::string headerProblem = HeaderProblem(m_settings.header);
+        m_header = ParseProntoCode(m_settings.header + " 0000 0000");
+        if (headerProblem.empty()) return true;
+        if (m_format != IrFormat::Pronto) {
+            Message(m_errors) << m_prefix << headerProblem << "; no " << IrFormatName(m_format)
+                              << " code can be made";
+            return false;
         }
-        return 1;
-    }
-    if (!record.error.empty()) {
-        report(record.line, record.error + ", in the header row");
-        return 1;
-    }
-    std::string error;
-    std::optional<RowHeader> columns = ReadBatchHeader(record.fields, error);
-    if (!columns) {
-        report(record.line, error);
-        return 1;
+        Message(m_errors) << m_prefix << "warning: " << headerProblem
+                          << "; no reader can use the codes";
+        return true;
     }
 
-    BlockWriter out(write);
-    std::vector<std::string_view> row(record.fields.begin(), record.fields.end());
-    if (document) {
-        out.Buffer() += DocumentHead(format, header.code.frequency, LongestFinalSpace);
-    } else {
-        row.push_back("summary");
-        row.push_back("code");
-        AppendCsvRecord(out.Buffer(), row);
-    }
-    DocumentNames names;
-
-    bool bad = false;
-    while (reader.Next(record)) {
+    bool ReadColumns(RowReader& reader, CsvRecord& record) {
+        if (!reader.Header(record)) {
+            if (reader.Failed()) {
+                Message(m_errors) << m_prefix << "cannot read " << m_options.inputName;
+            } else {
+                Message(m_errors)
+                    << m_prefix
+                    << "the input is empty; expected a header row group_address,type,value";
+            }
+            return false;
+        }
         if (!record.error.empty()) {
-            report(record.line, record.error + "; row skipped");
-            bad = true;
-            continue;
+            Report(record.line, record.error + ", in the header row");
+            return false;
+        }
+        std::string error;
+        m_columns = ReadBatchHeader(record.fields, error);
+        if (!m_columns) {
+            Report(record.line, error);
+            return false;
+        }
+        return true;
+    }
+
+    void WriteHead(const std::vector<std::string>& headerFields) {
+        if (m_document) {
+            m_out.Buffer() += DocumentHead(m_format, m_header.code.frequency, LongestFinalSpace);
+        } else {
+            m_row.assign(headerFields.begin(), headerFields.end());
+            m_row.push_back("summary");
+            m_row.push_back("code");
+            AppendCsvRecord(m_out.Buffer(), m_row);
+        }
+    }
+
+    // One row: made and written, or skipped with its reason.
+    void MakeRow(const CsvRecord& record) {
+        if (!record.error.empty()) {
+            Skip(record.line, record.error);
+            return;
         }
         const std::vector<std::string>& fields = record.fields;
+        const RowHeader& columns = *m_columns;
         std::optional<RowTelegram> telegram =
-            ReadRowTelegram(fields, *columns, settings.variant, settings.repetition, error);
+            ReadRowTelegram(fields, columns, m_settings.variant, m_settings.repetition, m_error);
         if (!telegram) {
-            report(record.line, error + "; row skipped");
-            bad = true;
-            continue;
+            Skip(record.line, m_error);
+            return;
         }
         // Address and value go in as typed, as the dialog takes them.
-        const std::string& address = fields[(*columns)[RowColumn::GroupAddress]];
-        const std::string& value = fields[(*columns)[RowColumn::Value]];
+        const std::string& address = fields[columns[RowColumn::GroupAddress]];
+        const std::string& value = fields[columns[RowColumn::Value]];
         ComposedTelegram composed =
-            ComposeTelegram(address, value, telegram->type, settings.gaDual);
+            ComposeTelegram(address, value, telegram->type, m_settings.gaDual);
         std::string code;
-        if (format == IrFormat::Pronto) {
+        if (m_format == IrFormat::Pronto) {
             code = BuildProntoCode(composed.telegram, telegram->variant, telegram->repetition,
-                                   settings.header);
+                                   m_settings.header);
         }
         if (std::string overflow = GroupAddressOverflow(address); !overflow.empty()) {
-            report(record.line,
+            Report(record.line,
                    AddressOverflowText(address, overflow, composed.telegram.groupAddress,
-                                       settings.gaDual));
+                                       m_settings.gaDual));
         }
         if (composed.telegram.bits == 0) {
-            report(record.line,
+            Report(record.line,
                    "type " + std::string(telegram->typeText) + " has no value bits; no code");
         }
-        if (format != IrFormat::Pronto && composed.telegram.bits != 0) {
-            ProntoParse parsed;
-            parsed.code = ProntoWordsOf(composed.telegram, telegram->variant, telegram->repetition,
-                                        header.code.frequency);
-            std::string name;
-            if (document) {
-                const std::string_view given = columns->Has(RowColumn::Name)
-                                                   ? TrimBlanks(fields[(*columns)[RowColumn::Name]])
-                                                   : std::string_view();
-                name = given.empty() ? MadeCodeName(address, telegram->typeText, value, record.line)
-                                     : names.Given(ValidCodeName(given), record.line);
-            }
-            // A document's entries go straight into the output, uncopied.
-            ExportResult made;
-            if (document) {
-                made.error =
-                    AppendDocumentEntry(out.Buffer(), format, parsed.code, options.times, name);
-            } else {
-                made = ExportCode(format, parsed.code, options.times, name);
-            }
+        if (m_format != IrFormat::Pronto && composed.telegram.bits != 0) {
+            ExportResult made = ExportRow(record, composed.telegram, *telegram);
             if (!made.error.empty()) {
-                report(record.line, made.error + "; row skipped");
-                bad = true;
-                continue;
+                Skip(record.line, made.error);
+                return;
             }
             code = std::move(made.text);
         }
-        if (!document) {
-            row.assign(fields.begin(), fields.end());
-            row.push_back(composed.summary);
-            row.push_back(code);
-            AppendCsvRecord(out.Buffer(), row);
+        if (!m_document) {
+            m_row.assign(fields.begin(), fields.end());
+            m_row.push_back(composed.summary);
+            m_row.push_back(code);
+            AppendCsvRecord(m_out.Buffer(), m_row);
         }
-        if (!out.Pass()) break;
     }
-    if (reader.Failed()) {
-        // Never an early end: what was written stays, and the run fails.
-        Message(errors) << prefix << "cannot read " << options.inputName
-                        << ": the read failed in line " << reader.Line()
-                        << "; no row from there on is made";
-        bad = true;
+
+    // A row's code in a form other than Pronto; a document's entry goes
+    // straight into the output, uncopied.
+    ExportResult ExportRow(const CsvRecord& record, const Telegram& made,
+                           const RowTelegram& telegram) {
+        const std::vector<std::string>& fields = record.fields;
+        const RowHeader& columns = *m_columns;
+        ProntoParse parsed;
+        parsed.code =
+            ProntoWordsOf(made, telegram.variant, telegram.repetition, m_header.code.frequency);
+        ExportResult result;
+        if (!m_document) return ExportCode(m_format, parsed.code, m_options.times, {});
+        const std::string_view given = columns.Has(RowColumn::Name)
+                                           ? TrimBlanks(fields[columns[RowColumn::Name]])
+                                           : std::string_view();
+        const std::string name =
+            given.empty()
+                ? MadeCodeName(fields[columns[RowColumn::GroupAddress]], telegram.typeText,
+                               fields[columns[RowColumn::Value]], record.line)
+                : m_names.Given(ValidCodeName(given), record.line);
+        result.error =
+            AppendDocumentEntry(m_out.Buffer(), m_format, parsed.code, m_options.times, name);
+        return result;
     }
-    if (document) out.Buffer() += DocumentTail(format);
-    if (!out.Flush()) {
-        Message(errors) << prefix << "cannot write the output";
-        return 1;
+
+    int Finish(const RowReader& reader) {
+        if (reader.Failed()) {
+            // Never an early end: what was written stays, and the run fails.
+            Message(m_errors) << m_prefix << "cannot read " << m_options.inputName
+                              << ": the read failed in line " << reader.Line()
+                              << "; no row from there on is made";
+            m_bad = true;
+        }
+        if (m_document) m_out.Buffer() += DocumentTail(m_format);
+        if (!m_out.Flush()) {
+            Message(m_errors) << m_prefix << "cannot write the output";
+            return 1;
+        }
+        return m_bad ? 1 : 0;
     }
-    return bad ? 1 : 0;
+
+    const BatchOptions& m_options;
+    const CodeSettings& m_settings;
+    const IrFormat m_format;
+    const bool m_document;
+    const std::string m_prefix;
+    std::ostream& m_errors;
+    BlockWriter m_out;
+    ProntoParse m_header;
+    std::optional<RowHeader> m_columns;
+    DocumentNames m_names;
+    std::vector<std::string_view> m_row;  // reused: a row's fields and the two added
+    std::string m_error;
+    bool m_bad = false;
+};
+
+}  // namespace
+
+int RunBatchRows(std::istream& in, const BatchOptions& options, const BatchWriter& write,
+                 std::ostream& errors) {
+    return BatchRun(options, write, errors).Run(in);
 }
 
 std::string AddressOverflowText(std::string_view typed, std::string_view overflow,

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/csv.h"
+#include "csv/csv.h"
 #include "pronto/pronto_variant.h"
 
 namespace lumitel {

@@ -263,17 +263,22 @@ std::uint32_t MemoryLimit(const Layout& layout) {
     return layout.memoryBytes != 0 ? layout.memoryBytes : SmallestPublishedMemory;
 }
 
-std::optional<Change> PlanChange(const PatchIndex& patchIndex, std::size_t button, int action,
-                                 bool followAlias, const std::vector<std::uint16_t>& words,
-                                 std::string& error) {
-    const CcfFile& file = patchIndex.File();
-    Change change;
-    change.named = button;
-    change.words = words;
-    std::optional<std::size_t> index = CodeAction(file, button, action, error);
+namespace {
+
+// A button's action and the one it stands for.
+struct ActionAt {
+    std::size_t button = 0;
+    std::size_t index = 0;
+};
+
+// The action whose code changes: the one asked for, or where its aliases
+// lead, each alias checked on the way.
+std::optional<ActionAt> CodeActionFollowed(const CcfFile& file, const ChangeRequest& request,
+                                           std::string& error) {
+    std::optional<std::size_t> index = CodeAction(file, request.button, request.action, error);
     if (!index) return std::nullopt;
-    std::unordered_set<std::size_t> visited{button};
-    std::size_t at = button;
+    std::unordered_set<std::size_t> visited{request.button};
+    std::size_t at = request.button;
     while (file.buttons[at].actions[*index].type == AliasButton) {
         const Action& alias = file.buttons[at].actions[*index];
         std::optional<std::size_t> target = file.ButtonAt(alias.p2);
@@ -291,7 +296,7 @@ std::optional<Change> PlanChange(const PatchIndex& patchIndex, std::size_t butto
                     "; its target cannot be verified";
             return std::nullopt;
         }
-        if (!followAlias) {
+        if (!request.followAlias) {
             error = "button " + ButtonPathText(file, at) + " is an alias to button " +
                     ButtonPathText(file, *target) +
                     "; give --follow-alias to change that button's code, and with it "
@@ -299,8 +304,8 @@ std::optional<Change> PlanChange(const PatchIndex& patchIndex, std::size_t butto
             return std::nullopt;
         }
         if (!visited.insert(*target).second) {
-            error =
-                "the aliases from button " + ButtonPathText(file, button) + " go round in a circle";
+            error = "the aliases from button " + ButtonPathText(file, request.button) +
+                    " go round in a circle";
             return std::nullopt;
         }
         at = *target;
@@ -311,23 +316,37 @@ std::optional<Change> PlanChange(const PatchIndex& patchIndex, std::size_t butto
             return std::nullopt;
         }
     }
-    const Button& target = file.buttons[at];
-    const Action& chosen = target.actions[*index];
+    return ActionAt{at, *index};
+}
+
+}  // namespace
+
+std::optional<Change> PlanChange(const PatchIndex& patchIndex, const ChangeRequest& request,
+                                 std::string& error) {
+    const CcfFile& file = patchIndex.File();
+    const std::vector<std::uint16_t>& words = request.words;
+    Change change;
+    change.named = request.button;
+    change.words = words;
+    std::optional<ActionAt> found = CodeActionFollowed(file, request, error);
+    if (!found) return std::nullopt;
+    const Action& chosen = file.buttons[found->button].actions[found->index];
     const IrObject* old = file.Ir(chosen.p2);
     if (old == nullptr) {
         error = "the IR object of the action at " + HexText(chosen.offset) + " was not read";
         return std::nullopt;
     }
-    change.button = at;
+    change.button = found->button;
     change.action = chosen.offset;
-    change.changed = patchIndex.ChangedWith(at);
+    change.changed = patchIndex.ChangedWith(found->button);
     std::vector<std::size_t> others;
     for (std::size_t b : change.changed) {
-        if (b != button) others.push_back(b);
+        if (b != request.button) others.push_back(b);
     }
-    if (!others.empty() && !followAlias) {
-        error = "changing button " + ButtonPathText(file, button) + " changes other buttons too (" +
-                ButtonList(file, others) + "); give --follow-alias to accept that";
+    if (!others.empty() && !request.followAlias) {
+        error = "changing button " + ButtonPathText(file, request.button) +
+                " changes other buttons too (" + ButtonList(file, others) +
+                "); give --follow-alias to accept that";
         return std::nullopt;
     }
 
@@ -416,12 +435,11 @@ Patched ApplyChanges(std::string_view bytes, const CcfFile& file, std::vector<Ch
     return patched;
 }
 
-PatchOutcome PatchButton(std::string_view bytes, const CcfFile& file, std::size_t button,
-                         int action, bool followAlias, const std::vector<std::uint16_t>& words) {
+PatchOutcome PatchButton(std::string_view bytes, const CcfFile& file,
+                         const ChangeRequest& request) {
     PatchOutcome outcome;
     const PatchIndex index(bytes, file);
-    std::optional<Change> change =
-        PlanChange(index, button, action, followAlias, words, outcome.error);
+    std::optional<Change> change = PlanChange(index, request, outcome.error);
     if (!change) return outcome;
     std::vector<Change> changes{std::move(*change)};
     Patched patched = ApplyChanges(bytes, file, changes);
@@ -438,11 +456,10 @@ std::string VerifyPatch(std::string_view before, std::string_view after,
     return VerifyPatch(*first.file, before, after, changes);
 }
 
-std::string VerifyPatch(const CcfFile& a, std::string_view before, std::string_view after,
-                        const std::vector<Change>& changes) {
-    ReadResult second = ReadCcf(after);
-    if (!second.file) return "the result does not read: " + second.error;
-    const CcfFile& b = *second.file;
+namespace {
+
+// The file's frame: capability, attributes, memory, devices and panels.
+std::string FrameProblem(const CcfFile& a, const CcfFile& b) {
     if (a.layout != b.layout) return "the capability changed";
     if (a.attributesOffset != b.attributesOffset) return "the attributes moved";
     if (b.length > MemoryLimit(*b.layout)) {
@@ -464,18 +481,28 @@ std::string VerifyPatch(const CcfFile& a, std::string_view before, std::string_v
             return "panel " + NameText(a.panels[i].name) + " changed";
         }
     }
+    return {};
+}
 
-    std::vector<bool> changed(a.buttons.size(), false);
-    std::unordered_set<std::uint32_t> changedActions;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> allowed{{16, 20}, {40, 44}};
+// What the changes may touch: their buttons, their actions, and the byte
+// ranges (the CRC offsets, each action's p2, objects written in place).
+struct Allowed {
+    std::vector<bool> buttons;
+    std::unordered_set<std::uint32_t> actions;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges{{16, 20}, {40, 44}};
+};
+
+// Every change yields its new code in the result; `allowed` collects what
+// they may touch.
+std::string ChangesProblem(const CcfFile& b, const std::vector<Change>& changes, Allowed& allowed) {
     for (const Change& change : changes) {
         for (std::size_t i : change.changed) {
-            if (i < changed.size()) changed[i] = true;
+            if (i < allowed.buttons.size()) allowed.buttons[i] = true;
         }
-        changedActions.insert(change.action);
-        allowed.emplace_back(change.action + 5, change.action + 9);
+        allowed.actions.insert(change.action);
+        allowed.ranges.emplace_back(change.action + 5, change.action + 9);
         if (change.inPlace != 0) {
-            allowed.emplace_back(change.irOffset + 6, change.irOffset + change.inPlace);
+            allowed.ranges.emplace_back(change.irOffset + 6, change.irOffset + change.inPlace);
         }
         if (change.button >= b.buttons.size()) return "a changed button is missing";
         const Button& button = b.buttons[change.button];
@@ -487,11 +514,15 @@ std::string VerifyPatch(const CcfFile& a, std::string_view before, std::string_v
             return "button " + ButtonPathText(b, change.button) + " does not yield the new code";
         }
     }
-    // Same buttons, same actions: only the changed actions' p2 may differ.
-    // So both files alias alike, and a button's codes can differ only where
-    // an IR action's words differ, in it or in a button it reaches through
-    // aliases.
-    std::vector<std::size_t> differing;
+    return {};
+}
+
+// Same buttons, same actions: only the changed actions' p2 may differ.
+// So both files alias alike, and a button's codes can differ only where
+// an IR action's words differ, in it or in a button it reaches through
+// aliases. `differing` gets the buttons whose own IR words differ.
+std::string ButtonsProblem(const CcfFile& a, const CcfFile& b, const Allowed& allowed,
+                           std::vector<std::size_t>& differing) {
     std::unordered_map<std::uint32_t, bool> sameObject;  // shared objects compared once
     for (std::size_t i = 0; i < a.buttons.size(); ++i) {
         const Button& x = a.buttons[i];
@@ -503,7 +534,7 @@ std::string VerifyPatch(const CcfFile& a, std::string_view before, std::string_v
             const Action& p = x.actions[k];
             const Action& q = y.actions[k];
             same = p.offset == q.offset && p.type == q.type && p.p1 == q.p1 &&
-                   (p.p2 == q.p2 || changedActions.contains(p.offset));
+                   (p.p2 == q.p2 || allowed.actions.contains(p.offset));
             if (!same || p.type != IrCode) continue;
             const IrObject* old = a.Ir(p.p2);
             const IrObject* now = b.Ir(q.p2);
@@ -520,6 +551,12 @@ std::string VerifyPatch(const CcfFile& a, std::string_view before, std::string_v
         if (!same) return "button " + ButtonPathText(a, i) + " changed beyond its code";
         if (differs) differing.push_back(i);
     }
+    return {};
+}
+
+// No button's codes change but those the changes name.
+std::string ReachedProblem(const CcfFile& a, const std::vector<std::size_t>& differing,
+                           const Allowed& allowed) {
     std::vector<bool> reaches(a.buttons.size(), false);
     for (std::size_t i : differing) reaches[i] = true;
     FollowAliasing(AliasedBy(a), differing, [&](std::size_t i) {
@@ -528,13 +565,17 @@ std::string VerifyPatch(const CcfFile& a, std::string_view before, std::string_v
         return true;
     });
     for (std::size_t i = 0; i < a.buttons.size(); ++i) {
-        if (reaches[i] && !changed[i])
+        if (reaches[i] && !allowed.buttons[i])
             return "the codes of button " + ButtonPathText(a, i) + " changed";
     }
+    return {};
+}
 
+// The data before the old CRC, compared between the allowed ranges.
+std::string BytesProblem(std::string_view before, std::string_view after, Allowed& allowed) {
     if (after.size() < before.size()) return "the result is shorter than the original";
-    // The data before the old CRC, compared between the allowed ranges.
-    std::sort(allowed.begin(), allowed.end());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges = allowed.ranges;
+    std::sort(ranges.begin(), ranges.end());
     const std::size_t data = before.size() >= 2 ? before.size() - 2 : 0;
     std::size_t at = 0;
     auto compareUpTo = [&](std::size_t end) -> std::optional<std::size_t> {
@@ -546,8 +587,8 @@ std::string VerifyPatch(const CcfFile& a, std::string_view before, std::string_v
         at = std::max(at, end);
         return std::nullopt;
     };
-    allowed.emplace_back(data, data);
-    for (const auto& [from, to] : allowed) {
+    ranges.emplace_back(data, data);
+    for (const auto& [from, to] : ranges) {
         if (std::optional<std::size_t> changedByte = compareUpTo(from)) {
             return "the byte at " + HexText(static_cast<std::uint32_t>(*changedByte)) +
                    " changed, where no change belongs";
@@ -555,6 +596,29 @@ std::string VerifyPatch(const CcfFile& a, std::string_view before, std::string_v
         at = std::max<std::size_t>(at, to);
     }
     return {};
+}
+
+}  // namespace
+
+std::string VerifyPatch(const CcfFile& a, std::string_view before, std::string_view after,
+                        const std::vector<Change>& changes) {
+    ReadResult second = ReadCcf(after);
+    if (!second.file) return "the result does not read: " + second.error;
+    const CcfFile& b = *second.file;
+    if (std::string problem = FrameProblem(a, b); !problem.empty()) return problem;
+    Allowed allowed;
+    allowed.buttons.assign(a.buttons.size(), false);
+    if (std::string problem = ChangesProblem(b, changes, allowed); !problem.empty()) {
+        return problem;
+    }
+    std::vector<std::size_t> differing;
+    if (std::string problem = ButtonsProblem(a, b, allowed, differing); !problem.empty()) {
+        return problem;
+    }
+    if (std::string problem = ReachedProblem(a, differing, allowed); !problem.empty()) {
+        return problem;
+    }
+    return BytesProblem(before, after, allowed);
 }
 
 }  // namespace lumitel::ccf

@@ -76,20 +76,25 @@ struct PatchOutcome {
     std::string error;  // empty when it worked
 };
 
+// A code asked into a button. action counts from 1; 0 picks the button's
+// one IR or alias action. Aliases, and other buttons that would change
+// with this one, are refused unless followAlias is set.
+struct ChangeRequest {
+    std::size_t button = 0;
+    int action = 0;
+    bool followAlias = false;
+    std::vector<std::uint16_t> words;
+};
+
 // The minimal patch: the new IR object appended (or written over the old
 // one when that is referenced exactly once and is as long), the action's p2,
-// both CRC offsets and the CRC changed. action counts from 1; 0 picks the
-// button's one IR or alias action. Aliases, and other buttons that would
-// change with this one, are refused unless followAlias is set. The result
-// has passed VerifyPatch.
-PatchOutcome PatchButton(std::string_view bytes, const CcfFile& file, std::size_t button,
-                         int action, bool followAlias, const std::vector<std::uint16_t>& words);
+// both CRC offsets and the CRC changed. The result has passed VerifyPatch.
+PatchOutcome PatchButton(std::string_view bytes, const CcfFile& file, const ChangeRequest& request);
 
 // What one change would do, decided on the original file: which action,
 // which buttons change with it, whether the old object can be written
 // over. Nothing is written; the error says why the change is refused.
-std::optional<Change> PlanChange(const PatchIndex& patchIndex, std::size_t button, int action,
-                                 bool followAlias, const std::vector<std::uint16_t>& words,
+std::optional<Change> PlanChange(const PatchIndex& patchIndex, const ChangeRequest& request,
                                  std::string& error);
 
 // The bytes a planned change adds to the file: none when it is written in

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "batch/csv.h"
 #include "batch/message.h"
 #include "batch/telegram_rows.h"
 #include "ccf/ccf_file.h"
@@ -15,11 +14,12 @@
 #include "cli/console.h"
 #include "cli/encode_command.h"
 #include "cli/output_file.h"
-#include "cli/text.h"
+#include "csv/csv.h"
 #include "pronto/code_assembly.h"
 #include "pronto/code_reading.h"
 #include "telegram/composition.h"
 #include "telegram/group_address.h"
+#include "telegram/text_format.h"
 
 namespace lumitel::cli {
 
@@ -362,7 +362,7 @@ int RunSet(const SetArguments& args) {
     std::optional<std::size_t> button = OneButton(index, args.button, error);
     if (!button) return fail(1, error);
     std::optional<ccf::Change> change =
-        ccf::PlanChange(index, *button, args.action, args.followAlias, *words, error);
+        ccf::PlanChange(index, {*button, args.action, args.followAlias, std::move(*words)}, error);
     if (!change) return fail(1, error);
     std::vector<ccf::Change> changes{std::move(*change)};
     ccf::Patched patched = ccf::ApplyChanges(bytes, *file, changes);
@@ -379,6 +379,175 @@ struct BatchArguments {
     std::string in, out, csv;
     bool followAlias = false;
 };
+
+// The CSV's header: a column button and either code or a telegram's
+// three. Said on stderr when it is not; `exitCode` is then set.
+std::optional<RowHeader> ReadChangeHeader(RowReader& reader, CsvRecord& record,
+                                          const std::string& csvPath, const std::string& command,
+                                          int& exitCode) {
+    std::string error;
+    std::optional<RowHeader> header;
+    if (reader.Header(record) && record.error.empty()) header = ReadRowHeader(record.fields, error);
+    exitCode = 1;
+    if (reader.Failed()) {
+        Message(std::cerr) << command << ": "
+                           << InputProblemText(csvPath, InputStatus::CannotRead, 0);
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (!header && !error.empty()) {
+        Message(std::cerr) << command << ": line " << record.line << ": " << error;
+        return std::nullopt;
+    }
+    if (!header) {
+        Message(std::cerr) << command
+                           << ": line 1: expected a header row with button and code, or "
+                              "button and group_address,type,value";
+        return std::nullopt;
+    }
+    const bool telegrams = header->Has(RowColumn::GroupAddress) && header->Has(RowColumn::Type) &&
+                           header->Has(RowColumn::Value);
+    if (!header->Has(RowColumn::Button) || (!header->Has(RowColumn::Code) && !telegrams)) {
+        Message(std::cerr) << command << ": line " << record.line
+                           << ": the header needs a column button and either code or "
+                              "group_address,type,value";
+        return std::nullopt;
+    }
+    return header;
+}
+
+// The rows of a ccf batch, each planned on the original file (the tree
+// stays as it is); every bad row is kept to be listed, and while there is
+// one nothing is written.
+class ChangePlan {
+public:
+    ChangePlan(const ccf::PatchIndex& index, const RowHeader& header, const CodeSettings& settings,
+               bool followAlias, const std::string& command)
+        : m_index(index),
+          m_file(index.File()),
+          m_header(header),
+          m_settings(settings),
+          m_followAlias(followAlias),
+          m_command(command) {}
+
+    // False when the changes so far are past the model's memory: no later
+    // row can help, and that is said now rather than after every row.
+    bool Add(const CsvRecord& record) {
+        if (!record.error.empty()) {
+            Refuse(record.line, record.error);
+            return true;
+        }
+        std::optional<std::vector<std::uint16_t>> words = RowWords(record);
+        if (!words) return true;
+        const std::string buttonText(TrimBlanks(record.fields[m_header[RowColumn::Button]]));
+        std::optional<std::size_t> button = OneButton(m_index, buttonText, m_error);
+        if (!button) {
+            Refuse(record.line, m_error);
+            return true;
+        }
+        if (m_buttonLine.contains(*button)) {
+            Refuse(record.line, "button " + buttonText + " is set on line " +
+                                    std::to_string(m_buttonLine[*button]) + " already");
+            return true;
+        }
+        std::optional<ccf::Change> change =
+            ccf::PlanChange(m_index, {*button, 0, m_followAlias, std::move(*words)}, m_error);
+        if (!change) {
+            Refuse(record.line, m_error);
+            return true;
+        }
+        if (m_actionLine.contains(change->action)) {
+            Refuse(record.line, "changes the same action as line " +
+                                    std::to_string(m_actionLine[change->action]));
+            return true;
+        }
+        m_buttonLine[*button] = record.line;
+        m_actionLine[change->action] = record.line;
+        m_added += ccf::AddedBytes(m_file, *change);
+        m_changes.push_back(std::move(*change));
+        if (std::string problem = ccf::MemoryProblem(m_file, ccf::LengthWith(m_file, m_added));
+            !problem.empty()) {
+            SayRefused();
+            Message(std::cerr) << m_command << ": line " << record.line << ": with this row "
+                               << problem << "; nothing written";
+            return false;
+        }
+        return true;
+    }
+
+    void Refuse(std::size_t line, const std::string& what) {
+        m_bad.push_back("line " + std::to_string(line) + ": " + what);
+    }
+    bool AnyRefused() const { return !m_bad.empty(); }
+    std::size_t RefusedCount() const { return m_bad.size(); }
+    void SayRefused() const {
+        for (const std::string& line : m_bad) Message(std::cerr) << m_command << ": " << line;
+    }
+    // ApplyChanges places the new IR objects: the changes learn their offsets.
+    std::vector<ccf::Change>& Changes() { return m_changes; }
+
+private:
+    // The row's code as words: its column code, or made from its telegram.
+    std::optional<std::vector<std::uint16_t>> RowWords(const CsvRecord& record) {
+        const std::vector<std::string>& fields = record.fields;
+        std::string code;
+        if (m_header.Has(RowColumn::Code)) {
+            code = fields[m_header[RowColumn::Code]];
+        } else {
+            std::optional<RowTelegram> row = ReadRowTelegram(fields, m_header, m_settings.variant,
+                                                             m_settings.repetition, m_error);
+            if (!row) {
+                Refuse(record.line, m_error);
+                return std::nullopt;
+            }
+            std::string warning;
+            std::optional<std::string> made =
+                TelegramCode(fields[m_header[RowColumn::GroupAddress]], *row,
+                             fields[m_header[RowColumn::Value]], m_settings, m_error, warning);
+            if (!made) {
+                Refuse(record.line, m_error);
+                return std::nullopt;
+            }
+            if (!warning.empty()) {
+                Message(std::cerr) << m_command << ": line " << record.line << ": " << warning;
+            }
+            code = *made;
+        }
+        std::optional<std::vector<std::uint16_t>> words = CodeWords(code, m_error);
+        if (!words) Refuse(record.line, m_error);
+        return words;
+    }
+
+    const ccf::PatchIndex& m_index;
+    const CcfFile& m_file;
+    const RowHeader& m_header;
+    const CodeSettings& m_settings;
+    const bool m_followAlias;
+    const std::string& m_command;
+    std::vector<ccf::Change> m_changes;
+    std::map<std::size_t, std::size_t> m_buttonLine;    // named button -> its row's line
+    std::map<std::uint32_t, std::size_t> m_actionLine;  // changed action -> its row's line
+    std::vector<std::string> m_bad;
+    std::uint64_t m_added = 0;  // bytes the planned changes append
+    std::string m_error;
+};
+
+// The planned changes applied, written, checked and reported.
+int WriteChanges(const std::string& command, const std::string& out, const std::string& original,
+                 const CcfFile& file, std::vector<ccf::Change>& changes) {
+    ccf::Patched patched = ccf::ApplyChanges(original, file, changes);
+    if (!patched.error.empty()) {
+        Message(std::cerr) << command << ": " << patched.error << "; nothing written";
+        return 1;
+    }
+    int written = WriteChecked(command, out, patched.bytes);
+    if (written != 0) return written;
+    std::string done;
+    for (const ccf::Change& change : changes) done += ChangeText(file, change) + '\n';
+    done += out + ": " + std::to_string(changes.size()) + " buttons, " +
+            std::to_string(patched.bytes.size()) + " bytes, checked\n";
+    return Report(command, out, done);
+}
 
 int RunBatch(const BatchArguments& args) {
     const std::string command = "lumitel-cli ccf batch";
@@ -406,136 +575,28 @@ int RunBatch(const BatchArguments& args) {
     std::istream in(&csv);
     RowReader reader(in);
     CsvRecord record;
-    std::optional<RowHeader> header;
-    if (reader.Header(record) && record.error.empty()) header = ReadRowHeader(record.fields, error);
-    if (reader.Failed()) {
-        Message(std::cerr) << command << ": "
-                           << InputProblemText(args.csv, InputStatus::CannotRead, 0);
-        return 2;
-    }
-    if (!header && !error.empty()) {
-        Message(std::cerr) << command << ": line " << record.line << ": " << error;
-        return 1;
-    }
-    if (!header) {
-        Message(std::cerr) << command
-                           << ": line 1: expected a header row with button and code, or "
-                              "button and group_address,type,value";
-        return 1;
-    }
-    const bool telegrams = header->Has(RowColumn::GroupAddress) && header->Has(RowColumn::Type) &&
-                           header->Has(RowColumn::Value);
-    if (!header->Has(RowColumn::Button) || (!header->Has(RowColumn::Code) && !telegrams)) {
-        Message(std::cerr) << command << ": line " << record.line
-                           << ": the header needs a column button and either code or "
-                              "group_address,type,value";
-        return 1;
-    }
+    std::optional<RowHeader> header = ReadChangeHeader(reader, record, args.csv, command, exitCode);
+    if (!header) return exitCode;
 
-    std::vector<ccf::Change> changes;
-    std::map<std::size_t, std::size_t> buttonLine;    // named button -> its row's line
-    std::map<std::uint32_t, std::size_t> actionLine;  // changed action -> its row's line
-    std::vector<std::string> bad;
-    std::uint64_t added = 0;  // bytes the planned changes append
-    auto report = [&](std::size_t line, const std::string& what) {
-        bad.push_back("line " + std::to_string(line) + ": " + what);
-    };
+    ChangePlan plan(index, *header, *settings, args.followAlias, command);
     while (reader.Next(record)) {
-        if (!record.error.empty()) {
-            report(record.line, record.error);
-            continue;
-        }
-        const std::vector<std::string>& fields = record.fields;
-        std::string code;
-        if (header->Has(RowColumn::Code)) {
-            code = fields[(*header)[RowColumn::Code]];
-        } else {
-            std::optional<RowTelegram> row =
-                ReadRowTelegram(fields, *header, settings->variant, settings->repetition, error);
-            if (!row) {
-                report(record.line, error);
-                continue;
-            }
-            std::string warning;
-            std::optional<std::string> made =
-                TelegramCode(fields[(*header)[RowColumn::GroupAddress]], *row,
-                             fields[(*header)[RowColumn::Value]], *settings, error, warning);
-            if (!made) {
-                report(record.line, error);
-                continue;
-            }
-            if (!warning.empty()) {
-                Message(std::cerr) << command << ": line " << record.line << ": " << warning;
-            }
-            code = *made;
-        }
-        std::optional<std::vector<std::uint16_t>> words = CodeWords(code, error);
-        if (!words) {
-            report(record.line, error);
-            continue;
-        }
-        const std::string buttonText(TrimBlanks(fields[(*header)[RowColumn::Button]]));
-        std::optional<std::size_t> button = OneButton(index, buttonText, error);
-        if (!button) {
-            report(record.line, error);
-            continue;
-        }
-        if (buttonLine.contains(*button)) {
-            report(record.line, "button " + buttonText + " is set on line " +
-                                    std::to_string(buttonLine[*button]) + " already");
-            continue;
-        }
-        // Each change is planned on the original: the tree stays as it is.
-        std::optional<ccf::Change> change =
-            ccf::PlanChange(index, *button, 0, args.followAlias, *words, error);
-        if (!change) {
-            report(record.line, error);
-            continue;
-        }
-        if (actionLine.contains(change->action)) {
-            report(record.line,
-                   "changes the same action as line " + std::to_string(actionLine[change->action]));
-            continue;
-        }
-        buttonLine[*button] = record.line;
-        actionLine[change->action] = record.line;
-        added += ccf::AddedBytes(*file, *change);
-        changes.push_back(std::move(*change));
-        // Past the model's memory no later row can help: say so now rather
-        // than after every row.
-        if (std::string problem = ccf::MemoryProblem(*file, ccf::LengthWith(*file, added));
-            !problem.empty()) {
-            for (const std::string& line : bad) Message(std::cerr) << command << ": " << line;
-            Message(std::cerr) << command << ": line " << record.line << ": with this row "
-                               << problem << "; nothing written";
-            return 1;
-        }
+        if (!plan.Add(record)) return 1;
     }
     if (reader.Failed()) {
-        report(reader.Line(),
-               InputProblemText(args.csv, InputStatus::CannotRead, 0) + ": the read failed here");
+        plan.Refuse(reader.Line(), InputProblemText(args.csv, InputStatus::CannotRead, 0) +
+                                       ": the read failed here");
     }
-    if (!bad.empty()) {
-        for (const std::string& line : bad) Message(std::cerr) << command << ": " << line;
-        Message(std::cerr) << command << ": " << bad.size() << " bad row(s); nothing written";
+    if (plan.AnyRefused()) {
+        plan.SayRefused();
+        Message(std::cerr) << command << ": " << plan.RefusedCount()
+                           << " bad row(s); nothing written";
         return 1;
     }
-    if (changes.empty()) {
+    if (plan.Changes().empty()) {
         Message(std::cerr) << command << ": the CSV has no rows; nothing written";
         return 1;
     }
-    ccf::Patched patched = ccf::ApplyChanges(original, *file, changes);
-    if (!patched.error.empty()) {
-        Message(std::cerr) << command << ": " << patched.error << "; nothing written";
-        return 1;
-    }
-    int written = WriteChecked(command, args.out, patched.bytes);
-    if (written != 0) return written;
-    std::string done;
-    for (const ccf::Change& change : changes) done += ChangeText(*file, change) + '\n';
-    done += args.out + ": " + std::to_string(changes.size()) + " buttons, " +
-            std::to_string(patched.bytes.size()) + " bytes, checked\n";
-    return Report(command, args.out, done);
+    return WriteChanges(command, args.out, original, *file, plan.Changes());
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 
 #include "cli/console.h"
 #include "cli/encode_command.h"
-#include "cli/text.h"
+#include "cli/json_line.h"
+#include "cli/meaning.h"
+#include "cli/number_text.h"
 #include "pronto/code_reading.h"
 #include "pronto/ir_formats.h"
 #include "reference/command_model.h"
@@ -17,12 +19,11 @@
 #include "telegram/eis_catalogue.h"
 #include "telegram/group_address.h"
 #include "telegram/text_encoding.h"
+#include "telegram/text_format.h"
 
 namespace lumitel::cli {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 struct DecodeArguments {
     bool twoLevel = false;
@@ -291,7 +292,7 @@ int DecodeOther(const Input& input, IrFormat format, const DecodeArguments& args
             json["format"] = name;
             json["valid"] = false;
             json["error"] = {{"problem", "bad-" + name}, {"message", read.error}};
-            std::cout << json.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+            WriteJsonLine(std::cout, json);
         } else {
             if (!first) std::cout << '\n';
             std::cout << "format:        " << name << "\nerror:         " << read.error << '\n';
@@ -332,7 +333,7 @@ int DecodeOther(const Input& input, IrFormat format, const DecodeArguments& args
             json["copies"] = signal.copies;
             json["sent"] = code.signal.repeat.empty() ? 1 : code.signal.times;
             if (code.signal.waitMicroseconds >= 0) json["waitUs"] = code.signal.waitMicroseconds;
-            std::cout << json.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+            WriteJsonLine(std::cout, json);
             continue;
         }
         if (!first) std::cout << '\n';
@@ -393,10 +394,7 @@ int RunDecode(const DecodeArguments& args) {
         CodeView view(reading);
         view.repetition = ProntoRepetitionText(reading);
         if (args.json) {
-            // Codes come from outside: bytes that are no UTF-8 must not stop the output.
-            std::cout << JsonOf(input.text, view, gaDual)
-                             .dump(-1, ' ', false, Json::error_handler_t::replace)
-                      << '\n';
+            WriteJsonLine(std::cout, JsonOf(input.text, view, gaDual));
             continue;
         }
         if (!first) std::cout << '\n';

@@ -9,11 +9,11 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/encode_command.h"
-#include "cli/text.h"
 #include "project/project_codes.h"
 #include "telegram/datapoint_types.h"
 #include "telegram/eis_catalogue.h"
 #include "telegram/text_encoding.h"
+#include "telegram/text_format.h"
 
 namespace lumitel::cli {
 

@@ -1,11 +1,11 @@
 #include <iostream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "batch/message.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/json_line.h"
 #include "cli/sender_options.h"
 #include "pronto/ir_formats.h"
 #include "senders/sender.h"
@@ -72,13 +72,12 @@ void PrintLearned(const LearnArguments& args, const senders::LearnResult& learne
         reason = reason.substr(at + 2);
     }
     if (args.json) {
-        using Json = nlohmann::ordered_json;
         Json json = Json::parse(decoded.substr(0, decoded.find('\n')), nullptr, false);
         if (json.is_discarded()) json = Json::object();
         json["learned"] = learned.code;
         json["pronto"] = pronto.empty() ? Json() : Json(pronto);
         json["from"] = args.from;
-        std::cout << json.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+        WriteJsonLine(std::cout, json);
         return;
     }
     const Utf8Console console;

@@ -39,12 +39,15 @@ std::optional<ProfileFile> ProfileFile::Load(const std::string& path, InputStatu
     return file;
 }
 
-// As the system's reader: only the first section of a name counts (a later
-// one of the same name is not searched), the first key of a name wins, and
-// a line without "=" is no key.
-std::optional<std::string_view> ProfileFile::Find(std::string_view section,
-                                                  std::string_view key) const {
-    std::string_view rest = m_text;
+namespace {
+
+// The keys of a section as the system's reader sees them: only the first
+// section of a name counts (a later one of the same name is not searched),
+// and a line without "=" is no key. Each key and its value, trimmed, in
+// order, until `take` returns false.
+template <class Take>
+void VisitSection(std::string_view text, std::string_view section, Take&& take) {
+    std::string_view rest = text;
     bool inSection = false;
     while (!rest.empty()) {
         std::size_t end = rest.find('\n');
@@ -52,7 +55,7 @@ std::optional<std::string_view> ProfileFile::Find(std::string_view section,
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (line.empty()) continue;
         if (line.front() == '[') {
-            if (inSection) return std::nullopt;
+            if (inSection) return;
             std::size_t close = line.rfind(']');
             std::string_view name =
                 line.substr(1, close == std::string_view::npos ? line.npos : close - 1);
@@ -62,9 +65,22 @@ std::optional<std::string_view> ProfileFile::Find(std::string_view section,
         if (!inSection) continue;
         std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
-        if (EqualsNoCase(Trim(line.substr(0, equals)), key)) return Trim(line.substr(equals + 1));
+        if (!take(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)))) return;
     }
-    return std::nullopt;
+}
+
+}  // namespace
+
+// The first key of a name wins.
+std::optional<std::string_view> ProfileFile::Find(std::string_view section,
+                                                  std::string_view key) const {
+    std::optional<std::string_view> found;
+    VisitSection(m_text, section, [&](std::string_view name, std::string_view value) {
+        if (!EqualsNoCase(name, key)) return true;
+        found = value;
+        return false;
+    });
+    return found;
 }
 
 std::string ProfileFile::String(std::string_view section, std::string_view key,
@@ -95,28 +111,12 @@ std::vector<std::string> ProfileFile::Keys(std::string_view section) const {
     if (!m_path.empty()) return SystemKeys(section);
 #endif
     std::vector<std::string> keys;
-    std::string_view rest = m_text;
-    bool inSection = false;
-    while (!rest.empty()) {
-        std::size_t end = rest.find('\n');
-        std::string_view line = Trim(rest.substr(0, end));
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (line.empty()) continue;
-        if (line.front() == '[') {
-            if (inSection) break;
-            std::size_t close = line.rfind(']');
-            std::string_view name =
-                line.substr(1, close == std::string_view::npos ? line.npos : close - 1);
-            inSection = EqualsNoCase(Trim(name), section);
-            continue;
-        }
-        std::size_t equals = line.find('=');
-        if (!inSection || equals == std::string_view::npos) continue;
-        std::string_view key = Trim(line.substr(0, equals));
+    VisitSection(m_text, section, [&keys](std::string_view key, std::string_view) {
         bool seen = false;
         for (const std::string& known : keys) seen = seen || EqualsNoCase(known, key);
         if (!seen) keys.emplace_back(key);
-    }
+        return true;
+    });
     return keys;
 }
 

@@ -4,9 +4,11 @@
 #include <initializer_list>
 #include <numeric>
 
-#include "cli/text.h"
+#include "cli/meaning.h"
+#include "cli/number_text.h"
 #include "telegram/composition.h"
 #include "telegram/group_address.h"
+#include "telegram/text_format.h"
 
 namespace lumitel::cli {
 
@@ -97,176 +99,226 @@ private:
     std::string m_body;
 };
 
+// What a frame carries beside its byte: the size code, the end, NG's fixed text.
+std::string CarriedText(const TelegramFrame& frame, int number, bool repetition) {
+    std::string carries;
+    if (number == 1) {
+        const int bits = BitsForSizeCode(frame.value & 0x0F);
+        Append(carries, {"size code ", std::to_string(frame.value & 0x0F)});
+        if (bits != 0) Append(carries, {": ", std::to_string(bits), " bits"});
+    } else if (number == 6) {
+        carries = repetition ? "end; then again" : "end of telegram";
+    }
+    if (frame.ngFixed) carries += carries.empty() ? "NG fixed text" : " \xC2\xB7 NG fixed";
+    return carries;
+}
+
 constexpr double Left = 56, Right = 56;
 constexpr double BandTop = 96, BandBottom = 262;
 constexpr double CellRow = 196;
 constexpr double WaveTop = 208, WaveBottom = 244;
 constexpr double AxisY = 280;
 
-}  // namespace
+// One picture: the code laid out on a time scale, drawn piece by piece.
+class Plot {
+public:
+    Plot(const TelegramReading& reading, int gaDual)
+        : m_reading(reading),
+          m_code(reading.pronto),
+          m_frequency(reading.pronto.frequency),
+          m_total(std::accumulate(m_code.bursts.begin(), m_code.bursts.end(), std::int64_t{0})),
+          m_totalMs(PeriodsToMilliseconds(static_cast<double>(m_total), m_frequency)),
+          m_address(FormatGroupAddress(reading.telegram.groupAddress, gaDual)) {
+        // About 12 pixels a millisecond, a cell's width at 38 kHz; long or
+        // odd codes are fit into a picture of reasonable size.
+        if (m_totalMs > 0 && m_totalMs * m_scale > 2400) m_scale = 2400 / m_totalMs;
+        if (m_totalMs > 0 && m_totalMs * m_scale < 600) m_scale = 600 / m_totalMs;
+        m_cellWidth = X(CellLength) - X(0);
+        if (!reading.error) m_meanings = MeaningGroups(reading.telegram);
+    }
 
-std::string PlotSvg(const TelegramReading& reading, int gaDual) {
-    const ProntoCode& code = reading.pronto;
-    const std::uint16_t frequency = code.frequency;
-    const std::int64_t total =
-        std::accumulate(code.bursts.begin(), code.bursts.end(), std::int64_t{0});
-    const double totalMs = PeriodsToMilliseconds(static_cast<double>(total), frequency);
-    // About 12 pixels a millisecond, a cell's width at 38 kHz; long or odd
-    // codes are fit into a picture of reasonable size.
-    double scale = 12.0;
-    if (totalMs > 0 && totalMs * scale > 2400) scale = 2400 / totalMs;
-    if (totalMs > 0 && totalMs * scale < 600) scale = 600 / totalMs;
-    auto x = [&](double periods) {
-        return Left + PeriodsToMilliseconds(periods, frequency) * scale;
-    };
-    const double width = Left + totalMs * scale + Right;
-    const double cellWidth = x(CellLength) - x(0);
+    std::string Draw() {
+        if (!m_reading.error) {
+            TelegramHeading();
+        } else {
+            CodeHeading();
+        }
+        for (std::size_t i = 0; i < m_reading.frames.size(); ++i) Frame(i);
+        if (!m_reading.error) {
+            Span(2, "group address " + m_address);
+            std::string data = "data [" + WordText(m_reading.telegram.data) + "]";
+            if (!m_meanings.empty()) data += " = " + MeaningText(m_meanings.front());
+            Span(4, data);
+        }
+        Carrier();
+        ErrorMark();
+        TimeAxis();
+        const double width = Left + m_totalMs * m_scale + Right;
+        return m_svg.Document(std::max(width, 640.0), AxisY + 58);
+    }
 
-    Svg svg;
-    const Telegram& telegram = reading.telegram;
-    std::string address = FormatGroupAddress(telegram.groupAddress, gaDual);
-    std::vector<MeaningGroup> meanings;
-    if (!reading.error) {
-        meanings = MeaningGroups(telegram);
-        std::string title = "GA " + address + " \xC2\xB7 " +
+private:
+    double X(double periods) const {
+        return Left + PeriodsToMilliseconds(periods, m_frequency) * m_scale;
+    }
+
+    void TelegramHeading() {
+        const Telegram& telegram = m_reading.telegram;
+        std::string title = "GA " + m_address + " \xC2\xB7 " +
                             (telegram.bits != 0 ? std::to_string(telegram.bits) + " bits"
                                                 : std::string("size code 0")) +
                             " \xC2\xB7 data [" + WordText(telegram.data) + "]";
-        svg.Text(Left, 30, title, 18, "font-weight=\"bold\" fill=\"#222222\"");
-        std::string line = std::string(reading.variant == ProntoVariant::Ng ? "NG" : "Standard") +
+        m_svg.Text(Left, 30, title, 18, "font-weight=\"bold\" fill=\"#222222\"");
+        std::string line = std::string(m_reading.variant == ProntoVariant::Ng ? "NG" : "Standard") +
                            " Pronto code \xC2\xB7 " +
-                           (reading.repetition ? "repeated while the key is held" : "sent once") +
-                           " \xC2\xB7 carrier " + FixedText(CarrierKilohertz(frequency), 3) +
+                           (m_reading.repetition ? "repeated while the key is held" : "sent once") +
+                           " \xC2\xB7 carrier " + FixedText(CarrierKilohertz(m_frequency), 3) +
                            " kHz \xC2\xB7 cell of 38 periods = " +
-                           FixedText(PeriodsToMilliseconds(CellLength, frequency), 3) + " ms";
-        svg.Text(Left, 52, line, 13, "fill=\"#333333\"");
+                           FixedText(PeriodsToMilliseconds(CellLength, m_frequency), 3) + " ms";
+        m_svg.Text(Left, 52, line, 13, "fill=\"#333333\"");
         std::string meaning;
-        for (const MeaningGroup& group : meanings) {
+        for (const MeaningGroup& group : m_meanings) {
             if (!meaning.empty()) meaning += "  \xC2\xB7  ";
             meaning += MeaningText(group) + " (" + group.types + ")";
         }
-        if (!meaning.empty()) svg.Text(Left, 72, meaning, 12, "fill=\"#333333\"");
-    } else {
-        svg.Text(Left, 30, "Pronto code, not a telegram", 18,
-                 "font-weight=\"bold\" fill=\"#222222\"");
-        svg.Text(Left, 52,
-                 "carrier " + FixedText(CarrierKilohertz(frequency), 3) + " kHz \xC2\xB7 " +
-                     std::to_string(code.bursts.size() / 2) + " burst pairs",
-                 13, "fill=\"#333333\"");
-        svg.Text(Left, 72, reading.error.message, 12, "fill=\"#b00020\"");
+        if (!meaning.empty()) m_svg.Text(Left, 72, meaning, 12, "fill=\"#333333\"");
     }
 
-    // The frames: a band each, the byte, what it carries, its cells.
-    for (std::size_t i = 0; i < reading.frames.size(); ++i) {
-        const TelegramFrame& frame = reading.frames[i];
+    void CodeHeading() {
+        m_svg.Text(Left, 30, "Pronto code, not a telegram", 18,
+                   "font-weight=\"bold\" fill=\"#222222\"");
+        m_svg.Text(Left, 52,
+                   "carrier " + FixedText(CarrierKilohertz(m_frequency), 3) + " kHz \xC2\xB7 " +
+                       std::to_string(m_code.bursts.size() / 2) + " burst pairs",
+                   13, "fill=\"#333333\"");
+        m_svg.Text(Left, 72, m_reading.error.message, 12, "fill=\"#b00020\"");
+    }
+
+    // A frame's band: its byte, what it carries, its cells.
+    void Frame(std::size_t i) {
+        const TelegramFrame& frame = m_reading.frames[i];
         const int number = static_cast<int>(i) + 1;
         const RoleColours colours = ColoursOf(number);
-        const double x0 = x(static_cast<double>(frame.start));
-        const double x1 = x(static_cast<double>(frame.start + frame.length));
+        const double x0 = X(static_cast<double>(frame.start));
+        const double x1 = X(static_cast<double>(frame.start + frame.length));
         const double middle = (x0 + x1) / 2;
         std::string fill = "fill=\"" + std::string(colours.fill) + "\" stroke=\"#9a9a9a\"";
-        svg.Rect(x0, BandTop, x1 - x0, BandBottom - BandTop, fill);
+        m_svg.Rect(x0, BandTop, x1 - x0, BandBottom - BandTop, fill);
         std::string ink = "text-anchor=\"middle\" fill=\"" + std::string(colours.ink) + "\"";
-        svg.Text(middle, BandTop + 16,
-                 std::to_string(number) + " \xC2\xB7 " + std::string(FrameRoleName(number)), 11,
-                 ink);
-        svg.Text(middle, BandTop + 38, ByteText(frame.value), 16,
-                 ink + " font-weight=\"bold\" font-family=\"DejaVu Sans Mono, monospace\"");
-        std::string carries;
-        if (number == 1) {
-            int bits = BitsForSizeCode(frame.value & 0x0F);
-            carries = "size code " + std::to_string(frame.value & 0x0F) +
-                      (bits != 0 ? ": " + std::to_string(bits) + " bits" : "");
-        } else if (number == 6) {
-            carries = reading.repetition ? "end; then again" : "end of telegram";
-        }
-        if (frame.ngFixed) carries += carries.empty() ? "NG fixed text" : " \xC2\xB7 NG fixed";
-        if (!carries.empty()) svg.Text(middle, BandTop + 56, carries, 11, ink);
+        m_svg.Text(middle, BandTop + 16,
+                   std::to_string(number) + " \xC2\xB7 " + std::string(FrameRoleName(number)), 11,
+                   ink);
+        m_svg.Text(middle, BandTop + 38, ByteText(frame.value), 16,
+                   ink + " font-weight=\"bold\" font-family=\"DejaVu Sans Mono, monospace\"");
+        const std::string carries = CarriedText(frame, number, m_reading.repetition);
+        if (!carries.empty()) m_svg.Text(middle, BandTop + 56, carries, 11, ink);
+        Cells(frame, colours, x0, x1);
+    }
 
-        // The ideal cells from the frame's start: start, bits 0 to 7, closing.
+    // The ideal cells from the frame's start: start, bits 0 to 7, closing;
+    // then the gap, where there is room to name it.
+    void Cells(const TelegramFrame& frame, const RoleColours& colours, double x0, double x1) {
         const char* labels[] = {"S", "", "", "", "", "", "", "", "", "C"};
         for (int cell = 0; cell <= 10; ++cell) {
-            double cx = x0 + cell * cellWidth;
-            svg.Line(cx, CellRow - 12, cx, WaveBottom, "stroke=\"#b8b8b8\" stroke-width=\"0.6\"");
+            double cx = x0 + cell * m_cellWidth;
+            m_svg.Line(cx, CellRow - 12, cx, WaveBottom, "stroke=\"#b8b8b8\" stroke-width=\"0.6\"");
             if (cell == 10) break;
             std::string_view label = labels[cell];
             if (cell >= 1 && cell <= 8) label = (frame.value >> (cell - 1) & 1) != 0 ? "1" : "0";
             std::string style;
             Append(style, {"text-anchor=\"middle\" fill=\"", colours.ink, "\""});
-            svg.Text(cx + cellWidth / 2, CellRow, label, 9, style);
+            m_svg.Text(cx + m_cellWidth / 2, CellRow, label, 9, style);
         }
-        double gapStart = x0 + 10 * cellWidth;
+        double gapStart = x0 + 10 * m_cellWidth;
         if (x1 - gapStart > 24) {
             std::string cells = FixedText(static_cast<double>(frame.gap) / CellLength, 1);
             if (cells.ends_with(".0")) cells.resize(cells.size() - 2);
-            svg.Text((gapStart + x1) / 2, CellRow, "gap " + cells, 9,
-                     "text-anchor=\"middle\" fill=\"#666666\"");
+            m_svg.Text((gapStart + x1) / 2, CellRow, "gap " + cells, 9,
+                       "text-anchor=\"middle\" fill=\"#666666\"");
         }
     }
+
     // Address and data span two frames each.
-    auto span = [&](int first, const std::string& text) {
-        if (reading.frames.size() < static_cast<std::size_t>(first) + 1) return;
-        const TelegramFrame& a = reading.frames[first - 1];
-        const TelegramFrame& b = reading.frames[first];
+    void Span(int first, const std::string& text) {
+        if (m_reading.frames.size() < static_cast<std::size_t>(first) + 1) return;
+        const TelegramFrame& a = m_reading.frames[first - 1];
+        const TelegramFrame& b = m_reading.frames[first];
         double middle =
-            (x(static_cast<double>(a.start)) + x(static_cast<double>(b.start + b.length))) / 2;
-        svg.Text(middle, BandTop + 76, text, 12,
-                 "text-anchor=\"middle\" font-weight=\"bold\" fill=\"" +
-                     std::string(ColoursOf(first).ink) + "\"");
-    };
-    if (!reading.error) {
-        span(2, "group address " + address);
-        std::string data = "data [" + WordText(telegram.data) + "]";
-        if (!meanings.empty()) data += " = " + MeaningText(meanings.front());
-        span(4, data);
+            (X(static_cast<double>(a.start)) + X(static_cast<double>(b.start + b.length))) / 2;
+        m_svg.Text(middle, BandTop + 76, text, 12,
+                   "text-anchor=\"middle\" font-weight=\"bold\" fill=\"" +
+                       std::string(ColoursOf(first).ink) + "\"");
     }
 
     // The carrier: a block where it is on, the base line where it is off.
-    svg.Line(Left, WaveBottom, x(static_cast<double>(total)), WaveBottom,
-             "stroke=\"#1f3b57\" stroke-width=\"1.5\"");
-    std::int64_t t = 0;
-    for (std::size_t i = 0; i < code.bursts.size(); ++i) {
-        if (i % 2 == 0) {
-            double x0 = x(static_cast<double>(t));
-            double x1 = x(static_cast<double>(t + code.bursts[i]));
-            svg.Rect(x0, WaveTop, std::max(x1 - x0, 0.5), WaveBottom - WaveTop, "fill=\"#1f3b57\"");
+    void Carrier() {
+        m_svg.Line(Left, WaveBottom, X(static_cast<double>(m_total)), WaveBottom,
+                   "stroke=\"#1f3b57\" stroke-width=\"1.5\"");
+        std::int64_t t = 0;
+        for (std::size_t i = 0; i < m_code.bursts.size(); ++i) {
+            if (i % 2 == 0) {
+                double x0 = X(static_cast<double>(t));
+                double x1 = X(static_cast<double>(t + m_code.bursts[i]));
+                m_svg.Rect(x0, WaveTop, std::max(x1 - x0, 0.5), WaveBottom - WaveTop,
+                           "fill=\"#1f3b57\"");
+            }
+            t += m_code.bursts[i];
         }
-        t += code.bursts[i];
-    }
-    svg.Text(8, WaveTop + 10, "on", 10, "fill=\"#1f3b57\"");
-    svg.Text(8, WaveBottom, "off", 10, "fill=\"#1f3b57\"");
-
-    if (reading.error && reading.error.word >= FirstBurstWord) {
-        std::size_t index = static_cast<std::size_t>(reading.error.word - FirstBurstWord);
-        std::int64_t at = std::accumulate(code.bursts.begin(),
-                                          code.bursts.begin() + std::min(index, code.bursts.size()),
-                                          std::int64_t{0});
-        svg.Line(x(static_cast<double>(at)), BandTop - 6, x(static_cast<double>(at)), AxisY,
-                 "stroke=\"#b00020\" stroke-width=\"2\" stroke-dasharray=\"5,3\"");
+        m_svg.Text(8, WaveTop + 10, "on", 10, "fill=\"#1f3b57\"");
+        m_svg.Text(8, WaveBottom, "off", 10, "fill=\"#1f3b57\"");
     }
 
-    // Time axis in milliseconds.
-    svg.Line(Left, AxisY, x(static_cast<double>(total)), AxisY, "stroke=\"#333333\"");
-    double step = 10;
-    while (step * scale < 60) step *= 2;
-    double minor = step / 10;
-    // Counted in whole ticks, so that the marks do not drift.
-    for (long long tick = 0; tick * minor <= totalMs + 1e-9; ++tick) {
-        double ms = static_cast<double>(tick) * minor;
-        double px = Left + ms * scale;
-        bool major = tick % 10 == 0;
-        svg.Line(px, AxisY, px, AxisY + (major ? 7 : 3), "stroke=\"#333333\"");
-        if (major) {
-            svg.Text(px, AxisY + 20, FixedText(ms, 0), 11,
-                     "text-anchor=\"middle\" fill=\"#333333\"");
-        }
+    // Where a code that is no telegram went wrong.
+    void ErrorMark() {
+        if (!m_reading.error || m_reading.error.word < FirstBurstWord) return;
+        std::size_t index = static_cast<std::size_t>(m_reading.error.word - FirstBurstWord);
+        std::int64_t at = std::accumulate(
+            m_code.bursts.begin(), m_code.bursts.begin() + std::min(index, m_code.bursts.size()),
+            std::int64_t{0});
+        m_svg.Line(X(static_cast<double>(at)), BandTop - 6, X(static_cast<double>(at)), AxisY,
+                   "stroke=\"#b00020\" stroke-width=\"2\" stroke-dasharray=\"5,3\"");
     }
-    svg.Text(Left + totalMs * scale + 8, AxisY + 4, "ms", 11, "fill=\"#333333\"");
-    svg.Text(Left, AxisY + 44,
-             "Cells of 38 carrier periods; a data cell carries its bit, least significant first: "
-             "carrier on for 0, off for 1.",
-             11, "fill=\"#555555\"");
-    return svg.Document(std::max(width, 640.0), AxisY + 58);
+
+    // Time axis in milliseconds, and the legend below it.
+    void TimeAxis() {
+        m_svg.Line(Left, AxisY, X(static_cast<double>(m_total)), AxisY, "stroke=\"#333333\"");
+        double step = 10;
+        while (step * m_scale < 60) step *= 2;
+        double minor = step / 10;
+        // Counted in whole ticks, so that the marks do not drift.
+        for (long long tick = 0; tick * minor <= m_totalMs + 1e-9; ++tick) {
+            double ms = static_cast<double>(tick) * minor;
+            double px = Left + ms * m_scale;
+            bool major = tick % 10 == 0;
+            m_svg.Line(px, AxisY, px, AxisY + (major ? 7 : 3), "stroke=\"#333333\"");
+            if (major) {
+                m_svg.Text(px, AxisY + 20, FixedText(ms, 0), 11,
+                           "text-anchor=\"middle\" fill=\"#333333\"");
+            }
+        }
+        m_svg.Text(Left + m_totalMs * m_scale + 8, AxisY + 4, "ms", 11, "fill=\"#333333\"");
+        m_svg.Text(Left, AxisY + 44,
+                   "Cells of 38 carrier periods; a data cell carries its bit, least significant "
+                   "first: carrier on for 0, off for 1.",
+                   11, "fill=\"#555555\"");
+    }
+
+    const TelegramReading& m_reading;
+    const ProntoCode& m_code;
+    const std::uint16_t m_frequency;
+    const std::int64_t m_total;
+    const double m_totalMs;
+    const std::string m_address;
+    double m_scale = 12.0;
+    double m_cellWidth = 0;
+    std::vector<MeaningGroup> m_meanings;
+    Svg m_svg;
+};
+
+}  // namespace
+
+std::string PlotSvg(const TelegramReading& reading, int gaDual) {
+    return Plot(reading, gaDual).Draw();
 }
 
 }  // namespace lumitel::cli

@@ -4,9 +4,9 @@
 
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "cli/text.h"
 #include "telegram/eis_catalogue.h"
 #include "telegram/text_encoding.h"
+#include "telegram/text_format.h"
 
 namespace lumitel::cli {
 

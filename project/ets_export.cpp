@@ -4,7 +4,9 @@
 #include <map>
 #include <utility>
 
+#include "csv/csv.h"
 #include "project/xml_reader.h"
+#include "telegram/group_address.h"
 #include "telegram/text_encoding.h"
 #include "telegram/text_format.h"
 
@@ -92,11 +94,11 @@ std::optional<std::uint16_t> WordOf(const AddressParts& address) {
         if (!part) return std::nullopt;
     }
     if (p.size() == 1 && *p[0] <= 0xFFFF) return static_cast<std::uint16_t>(*p[0]);
-    if (p.size() == 2 && *p[0] <= 31 && *p[1] <= 2047) {
-        return static_cast<std::uint16_t>(*p[0] << 11 | *p[1]);
+    if (p.size() == 2 && *p[0] <= MaxMainGroup && *p[1] <= MaxTwoLevelSubgroup) {
+        return TwoLevelGroupAddressWord(*p[0], *p[1]);
     }
-    if (p.size() == 3 && *p[0] <= 31 && *p[1] <= 7 && *p[2] <= 255) {
-        return static_cast<std::uint16_t>(*p[0] << 11 | *p[1] << 8 | *p[2]);
+    if (p.size() == 3 && *p[0] <= MaxMainGroup && *p[1] <= MaxMiddleGroup && *p[2] <= MaxSubgroup) {
+        return GroupAddressWord(*p[0], *p[1], *p[2]);
     }
     return std::nullopt;
 }
@@ -104,17 +106,19 @@ std::optional<std::uint16_t> WordOf(const AddressParts& address) {
 // The address as the batch input takes it: two levels stay two levels, a
 // free-level number is written in three.
 std::string AddressText(const AddressParts& address, std::uint16_t word) {
-    if (address.parts.size() == 2) {
-        return std::to_string(word >> 11) + '/' + std::to_string(word & 0x7FF);
-    }
-    return std::to_string(word >> 11) + '/' + std::to_string(word >> 8 & 7) + '/' +
-           std::to_string(word & 0xFF);
+    return PlainGroupAddress(word, address.parts.size() == 2);
 }
 
 std::string BadAddress(std::string_view text) {
-    return "'" + std::string(text) +
-           "' is not a group address (main/middle/sub up to 31/7/255, main/sub up to 31/2047, "
-           "or a number up to 65535)";
+    // Appended piece by piece: GCC 12 warns falsely on "'" + std::string.
+    std::string why = "'";
+    why.append(text)
+        .append("' is not a group address (main/middle/sub up to ")
+        .append(PlainGroupAddress(0xFFFF, false))
+        .append(", main/sub up to ")
+        .append(PlainGroupAddress(0xFFFF, true))
+        .append(", or a number up to 65535)");
+    return why;
 }
 
 std::vector<std::string> SplitDatapointTypes(std::string_view text) {
@@ -153,70 +157,26 @@ char DetectSeparator(std::string_view text) {
     return commas > semicolons ? ',' : ';';
 }
 
+// Every record, or the first malformed one's line and why. The text is
+// decoded whole already: no limit but its own size, and no second BOM.
 bool SplitCsv(std::string_view text, char separator, std::vector<CsvRow>& rows,
               std::string& error) {
-    std::size_t at = 0, line = 1;
-    auto endOfLine = [&] {
-        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
-        ++at;
-        ++line;
-    };
-    while (at < text.size()) {
-        CsvRow& row = rows.emplace_back();
-        row.line = line;
-        for (;;) {
-            std::string& field = row.fields.emplace_back();
-            if (at < text.size() && text[at] == '"') {
-                const std::size_t opened = line;
-                ++at;
-                for (;;) {
-                    if (at >= text.size()) {
-                        error = LineText(opened) + ": a quoted field opens here and never closes";
-                        return false;
-                    }
-                    char c = text[at];
-                    if (c == '"') {
-                        if (at + 1 < text.size() && text[at + 1] == '"') {
-                            field += '"';
-                            at += 2;
-                            continue;
-                        }
-                        ++at;
-                        break;
-                    }
-                    if (c == '\n' ||
-                        (c == '\r' && (at + 1 >= text.size() || text[at + 1] != '\n'))) {
-                        ++line;
-                    }
-                    field += c;
-                    ++at;
-                }
-                if (at < text.size() && text[at] != separator && text[at] != '\r' &&
-                    text[at] != '\n') {
-                    error = LineText(line) + ": text after the closing quote of a field";
-                    return false;
-                }
-            } else {
-                std::size_t begin = at;
-                while (at < text.size() && text[at] != separator && text[at] != '\r' &&
-                       text[at] != '\n') {
-                    if (text[at] == '"') {
-                        error = LineText(line) +
-                                ": a quote inside a field that does not begin with one";
-                        return false;
-                    }
-                    ++at;
-                }
-                field.assign(text.substr(begin, at - begin));
-            }
-            if (at >= text.size()) break;
-            if (text[at] == separator) {
-                ++at;
-                continue;
-            }
-            endOfLine();
-            break;
+    CsvDialect dialect;
+    dialect.separator = separator;
+    dialect.byteOrderMark = false;
+    dialect.quotedLineBreaks = dialect.fieldBytes = dialect.recordFields = dialect.recordBytes =
+        CsvUnlimited;
+    CsvReader reader(text, dialect);
+    CsvRecord record;
+    while (reader.Next(record)) {
+        if (record.problem != CsvProblem::None) {
+            error = LineText(record.problemLine) + ": " +
+                    (record.problem == CsvProblem::QuoteNotClosed
+                         ? std::string("a quoted field opens here and never closes")
+                         : record.error);
+            return false;
         }
+        rows.push_back({std::move(record.fields), record.line});
     }
     return true;
 }
@@ -350,14 +310,15 @@ private:
         };
         if (numbers[2].empty()) {
             if (numbers[1].empty()) {
-                std::optional<int> main = number(0, 31);
+                std::optional<int> main = number(0, MaxMainGroup);
                 if (!main) return false;
                 m_currentMain = *main;
                 m_currentMiddle.reset();
                 m_mainNames[*main] = std::string(field(m_columns.names[0]));
             } else {
-                std::optional<int> main = numbers[0].empty() ? m_currentMain : number(0, 31);
-                std::optional<int> middle = number(1, 7);
+                std::optional<int> main =
+                    numbers[0].empty() ? m_currentMain : number(0, MaxMainGroup);
+                std::optional<int> middle = number(1, MaxMiddleGroup);
                 if (!middle) return false;
                 if (!main) {
                     error = LineText(row.line) + ": a middle group without a main group";
@@ -369,13 +330,14 @@ private:
             }
             return true;
         }
-        std::optional<int> main = numbers[0].empty() ? m_currentMain : number(0, 31);
+        std::optional<int> main = numbers[0].empty() ? m_currentMain : number(0, MaxMainGroup);
         if (!main) {
             if (error.empty())
                 error = LineText(row.line) + ": a group address without a main group";
             return false;
         }
-        std::optional<int> middle = numbers[1].empty() ? m_currentMiddle : number(1, 7);
+        std::optional<int> middle =
+            numbers[1].empty() ? m_currentMiddle : number(1, MaxMiddleGroup);
         if (!numbers[1].empty() && !middle) return false;
         std::string text = std::to_string(*main) + '/' +
                            (middle ? std::to_string(*middle) + '/' : std::string()) +
@@ -402,12 +364,12 @@ private:
         address.addressText = AddressText(parts, *word);
         address.datapointTypes = SplitDatapointTypes(datapointTypes);
         address.line = row.line;
-        const int main = *word >> 11;
+        const int main = MainGroupOf(*word);
         if (auto it = m_mainNames.find(main); it != m_mainNames.end() && !it->second.empty()) {
             address.ranges.push_back(it->second);
         }
         if (parts.parts.size() == 3) {
-            auto it = m_middleNames.find({main, *word >> 8 & 7});
+            auto it = m_middleNames.find({main, MiddleGroupOf(*word)});
             if (it != m_middleNames.end() && !it->second.empty())
                 address.ranges.push_back(it->second);
         }

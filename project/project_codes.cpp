@@ -5,7 +5,7 @@
 #include <sstream>
 #include <utility>
 
-#include "batch/csv.h"
+#include "csv/csv.h"
 #include "project/code_names.h"
 #include "pronto/ir_formats.h"
 #include "telegram/eis_catalogue.h"
@@ -42,7 +42,7 @@ bool IsNumber(std::string_view text, bool fraction) {
 
 bool InRange(const std::vector<AddressRange>& ranges, std::uint16_t address) {
     if (ranges.empty()) return true;
-    const int parts[] = {address >> 11 & 0x1F, address >> 8 & 7, address & 0xFF};
+    const int parts[] = {MainGroupOf(address), MiddleGroupOf(address), SubgroupOf(address)};
     for (const AddressRange& range : ranges) {
         bool all = true;
         // A range made by hand may hold more parts than an address has.
@@ -152,7 +152,7 @@ std::optional<std::vector<AddressRange>> ParseRanges(const std::vector<std::stri
     for (const std::string& option : options) {
         AddressRange& range = ranges.emplace_back();
         std::string_view rest = option;
-        const int limits[] = {31, 7, 255};
+        const int limits[] = {MaxMainGroup, MaxMiddleGroup, MaxSubgroup};
         for (;;) {
             std::size_t slash = rest.find('/');
             std::string_view part = TrimBlanks(rest.substr(0, slash));
@@ -187,7 +187,7 @@ CodeRows MakeCodeRows(const EtsExport& project, const CodeRowOptions& options) {
         };
         // An IR telegram carries main groups 0 to 15; the code of 20/1/1
         // would switch 4/1/1.
-        if (const int main = address.address >> 11; main > MaxTelegramMainGroup) {
+        if (const int main = MainGroupOf(address.address); main > MaxTelegramMainGroup) {
             // Appended piece by piece: GCC 12 warns falsely on "..." + std::string.
             std::string why = "main group ";
             why.append(std::to_string(main))

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "pronto/quoted_text.h"
 #include "telegram/text_format.h"
 
 namespace lumitel {
@@ -29,22 +30,6 @@ std::string Cells(std::int64_t periods) {
     std::int64_t tenths = (magnitude * 10 + CellLength / 2) / CellLength;
     std::string sign = periods < 0 && tenths != 0 ? "-" : "";
     return sign + DecimalText(tenths / 10) + "." + DecimalText(tenths % 10);
-}
-
-// A word as it was typed, fit for a one-line message.
-std::string Quoted(std::string_view word) {
-    constexpr std::size_t shown = 16;
-    std::string text = "\"";
-    for (std::size_t i = 0; i < word.size() && i < shown; ++i) {
-        auto c = static_cast<unsigned char>(word[i]);
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-            text += static_cast<char>(c);
-        } else {
-            text += ByteEscape(c);
-        }
-    }
-    if (word.size() > shown) text += "...";
-    return text + "\"";
 }
 
 std::string_view FormatName(std::uint16_t format) {
@@ -402,11 +387,10 @@ double Median(std::vector<double>& values) {
     return *middle;
 }
 
-// A number with one decimal, the sign in front: "-5.2".
+// A number with one decimal: "-5.2".
 std::string Tenths(double value) {
-    long long tenths = std::llround(std::abs(value) * 10);
-    return std::string(value < 0 && tenths != 0 ? "-" : "") + DecimalText(tenths / 10) + "." +
-           DecimalText(tenths % 10);
+    const long long tenths = std::llround(std::abs(value) * 10);
+    return TenthsText(value < 0 ? -tenths : tenths);
 }
 
 }  // namespace
@@ -502,7 +486,7 @@ ProntoParse ParseProntoCode(std::string_view text) {
         std::uint16_t value = 0;
         if (!ReadWord(word, value)) {
             result.error = Fail(CodeProblem::NotAWord, static_cast<int>(words.size()) + 1, 0,
-                                Quoted(word) + " is not four hexadecimal digits");
+                                QuotedText(word) + " is not four hexadecimal digits");
             return result;
         }
         words.push_back(value);
@@ -624,46 +608,38 @@ void ReadTelegrams(const std::vector<std::uint16_t>& bursts, bool openEnd, const
     Demodulator(bursts, openEnd, where).Read(reading);
 }
 
-TelegramReading DecodeTelegramCode(std::string_view text) {
-    TelegramReading reading;
-    ProntoParse parse = ParseProntoCode(text);
-    reading.pronto = std::move(parse.code);
-    if (parse.error) {
-        reading.error = std::move(parse.error);
-        return reading;
-    }
-    const ProntoCode& code = reading.pronto;
+namespace {
+
+// A telegram's pairs stand in one count word: the other holds 0000.
+CodeError CountWordsProblem(const ProntoCode& code) {
     if (code.onceCount == 0 && code.repeatCount == 0) {
-        reading.error = Fail(CodeProblem::NoBurstPairs, 3, 0,
-                             "no burst pairs in words 3 and 4; expected a telegram's pairs in "
-                             "one of them");
-        return reading;
+        return Fail(CodeProblem::NoBurstPairs, 3, 0,
+                    "no burst pairs in words 3 and 4; expected a telegram's pairs in "
+                    "one of them");
     }
     if (code.onceCount != 0 && code.repeatCount != 0) {
-        reading.error =
-            Fail(CodeProblem::BothCountsUsed, 4, 0,
-                 WordText(code.repeatCount) + " repeated pairs after " + WordText(code.onceCount) +
-                     " sent once; expected 0000 in one of the count words");
-        return reading;
+        return Fail(CodeProblem::BothCountsUsed, 4, 0,
+                    WordText(code.repeatCount) + " repeated pairs after " +
+                        WordText(code.onceCount) +
+                        " sent once; expected 0000 in one of the count words");
     }
-    reading.repetition = code.onceCount == 0;
+    return {};
+}
 
-    std::vector<double> periods(code.bursts.begin(), code.bursts.end());
-    reading.timing = MeasureTiming(periods, CellLength);
-    const double off = reading.timing.cell / CellLength - 1;
-    if (std::abs(off) > CellTolerance) {
-        reading.error = Fail(CodeProblem::CellOff, 0, 0,
-                             "a cell lasts " + Tenths(reading.timing.cell) +
-                                 " periods (the median of a burst and its space of one or two "
-                                 "cells each), " +
-                                 Tenths(off * 100) + " % off 38; expected within " +
-                                 Tenths(CellTolerance * 100) + " %");
-        return reading;
-    }
-    ReadTelegrams(GridBursts(periods, reading.timing), false, ProntoWordPlace, reading);
-    if (reading.error) return reading;
+CodeError CellProblem(const TimingFit& timing) {
+    const double off = timing.cell / CellLength - 1;
+    if (std::abs(off) <= CellTolerance) return {};
+    return Fail(CodeProblem::CellOff, 0, 0,
+                "a cell lasts " + Tenths(timing.cell) +
+                    " periods (the median of a burst and its space of one or two "
+                    "cells each), " +
+                    Tenths(off * 100) + " % off 38; expected within " +
+                    Tenths(CellTolerance * 100) + " %");
+}
 
-    // What encode makes of this telegram, once for every copy.
+// The first word (from 1) in which the code differs from what encode makes
+// of its telegram, once for every copy; 0 when none does.
+int FirstWordUnlikeOurs(const ProntoCode& code, const TelegramReading& reading) {
     std::string header = WordText(code.format) + " " + WordText(code.frequency);
     ProntoCode ours = ParseProntoCode(BuildProntoCodeOfFrames(TelegramFrames(reading.telegram),
                                                               reading.variant, false, header))
@@ -676,9 +652,32 @@ TelegramReading DecodeTelegramCode(std::string_view text) {
         ours.bursts.insert(ours.bursts.end(), one.begin(), one.end());
     std::vector<std::uint16_t> mine = AllWords(ours), theirs = AllWords(code);
     auto [made, given] = std::mismatch(mine.begin(), mine.end(), theirs.begin(), theirs.end());
-    if (made != mine.end() || given != theirs.end()) {
-        reading.differentWord = static_cast<int>(given - theirs.begin()) + 1;
+    if (made == mine.end() && given == theirs.end()) return 0;
+    return static_cast<int>(given - theirs.begin()) + 1;
+}
+
+}  // namespace
+
+TelegramReading DecodeTelegramCode(std::string_view text) {
+    TelegramReading reading;
+    ProntoParse parse = ParseProntoCode(text);
+    reading.pronto = std::move(parse.code);
+    if (parse.error) {
+        reading.error = std::move(parse.error);
+        return reading;
     }
+    const ProntoCode& code = reading.pronto;
+    reading.error = CountWordsProblem(code);
+    if (reading.error) return reading;
+    reading.repetition = code.onceCount == 0;
+
+    std::vector<double> periods(code.bursts.begin(), code.bursts.end());
+    reading.timing = MeasureTiming(periods, CellLength);
+    reading.error = CellProblem(reading.timing);
+    if (reading.error) return reading;
+    ReadTelegrams(GridBursts(periods, reading.timing), false, ProntoWordPlace, reading);
+    if (reading.error) return reading;
+    reading.differentWord = FirstWordUnlikeOurs(code, reading);
     return reading;
 }
 

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <utility>
 
+#include "csv/csv.h"
 #include "pronto/ir_formats.h"
+#include "pronto/quoted_text.h"
 #include "telegram/text_format.h"
 
 namespace lumitel {
@@ -13,23 +15,8 @@ namespace {
 
 std::string Count(std::size_t value) { return DecimalText(static_cast<long long>(value)); }
 
-// A percentage with one decimal, never "0.-3": the sign goes in front.
-std::string Percent(double fraction) {
-    long long tenths = std::llround(fraction * 1000);
-    std::string sign = tenths < 0 ? "-" : "";
-    tenths = std::llabs(tenths);
-    return sign + DecimalText(tenths / 10) + "." + DecimalText(tenths % 10) + " %";
-}
-
-std::string Quoted(std::string_view text) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size() && i < 24; ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-    }
-    if (text.size() > 24) out += "...";
-    return out + "\"";
-}
+// A percentage with one decimal.
+std::string Percent(double fraction) { return TenthsText(std::llround(fraction * 1000)) + " %"; }
 
 // No duration of a telegram code comes near this; larger values are refused
 // before they can overflow anything.
@@ -70,7 +57,7 @@ bool ReadDuration(std::string_view token, const std::string& where, double& us,
                   std::string& error) {
     long long value = 0;
     if (!ReadInteger(token, value)) {
-        error = where + ": " + Quoted(token) + " is not a whole number of microseconds";
+        error = where + ": " + QuotedText(token) + " is not a whole number of microseconds";
         return false;
     }
     if (value < 1 || value > MaxMicroseconds) {
@@ -96,7 +83,7 @@ FormatReading ReadRaw(std::string_view text) {
         char sign = token.empty() ? 0 : token.front();
         if (sign == '+' || sign == '-') token.remove_prefix(1);
         if ((sign == '-') == pulse || (pulse && sign != '+' && !(sign >= '0' && sign <= '9'))) {
-            result.error = where + ": " + Quoted(word) + "; expected " +
+            result.error = where + ": " + QuotedText(word) + "; expected " +
                            (pulse ? "a pulse, +MICROSECONDS" : "a space, -MICROSECONDS");
             return result;
         }
@@ -136,7 +123,7 @@ FormatReading ReadBroadlink(std::string_view text) {
             continue;
         }
         if (found == std::string_view::npos || padding != 0) {
-            result.error = where + ": " + Quoted(text.substr(i, 1)) + " is not base64";
+            result.error = where + ": " + QuotedText(text.substr(i, 1)) + " is not base64";
             return result;
         }
         bits = bits << 6 | static_cast<unsigned>(found);
@@ -211,7 +198,7 @@ FormatReading ReadGlobalCache(std::string_view text) {
     std::vector<std::string_view> fields = Split(Trim(text), ',');
     auto at = [](std::size_t i) { return "field " + Count((i + 1)); };
     if (fields[0] != "sendir") {
-        result.error = at(0) + ": " + Quoted(fields[0]) + "; expected sendir";
+        result.error = at(0) + ": " + QuotedText(fields[0]) + "; expected sendir";
         return result;
     }
     if (fields.size() < 8) {
@@ -232,7 +219,7 @@ FormatReading ReadGlobalCache(std::string_view text) {
         auto& limit = limits[k];
         if (!ReadInteger(Trim(fields[limit.field]), numbers[k]) || numbers[k] < limit.low ||
             numbers[k] > limit.high) {
-            result.error = at(limit.field) + ": " + Quoted(fields[limit.field]) +
+            result.error = at(limit.field) + ": " + QuotedText(fields[limit.field]) +
                            "; expected the " + limit.what + ", " + DecimalText(limit.low) + " to " +
                            DecimalText(limit.high);
             return result;
@@ -240,7 +227,7 @@ FormatReading ReadGlobalCache(std::string_view text) {
     }
     std::string_view address = Trim(fields[1]);
     if (address.find(':') == std::string_view::npos) {
-        result.error = at(1) + ": " + Quoted(address) + "; expected MODULE:PORT, e.g. 1:1";
+        result.error = at(1) + ": " + QuotedText(address) + "; expected MODULE:PORT, e.g. 1:1";
         return result;
     }
     std::size_t values = fields.size() - 6;
@@ -268,8 +255,8 @@ FormatReading ReadGlobalCache(std::string_view text) {
         long long periods = 0;
         std::string_view field = Trim(fields[i]);
         if (!ReadInteger(field, periods) || periods < 1 || periods > 65535) {
-            result.error =
-                at(i) + ": " + Quoted(field) + "; expected a count of carrier periods, 1 to 65535";
+            result.error = at(i) + ": " + QuotedText(field) +
+                           "; expected a count of carrier periods, 1 to 65535";
             return result;
         }
         double us = static_cast<double>(periods) * 1e6 / code.signal.carrierHz;
@@ -325,14 +312,14 @@ FormatReading ReadFlipper(std::string_view text) {
         code.name = std::string(v);
         if (!expect("type")) return result;
         if (v != "raw") {
-            result.error = "line " + Count((i)) + ": type " + Quoted(v) +
+            result.error = "line " + Count((i)) + ": type " + QuotedText(v) +
                            "; only raw signals carry a telegram";
             return result;
         }
         if (!expect("frequency")) return result;
         long long hz = 0;
         if (!ReadInteger(v, hz) || hz < 10000 || hz > 56000) {
-            result.error = "line " + Count((i)) + ": frequency " + Quoted(v) +
+            result.error = "line " + Count((i)) + ": frequency " + QuotedText(v) +
                            "; expected 10000 to 56000 (Hz)";
             return result;
         }
@@ -361,112 +348,134 @@ FormatReading ReadFlipper(std::string_view text) {
     return result;
 }
 
-FormatReading ReadLirc(std::string_view text) {
-    FormatReading result;
-    Lines lines(text);
+// A lircd.conf as its words: each remote's keys, then its raw codes; a
+// step that fails leaves its error in the result.
+class LircReader {
+public:
+    explicit LircReader(std::string_view text) : m_lines(text) {
+        for (std::size_t l = 0; l < m_lines.lines.size(); ++l) {
+            std::string_view line = m_lines.lines[l];
+            if (!line.empty() && line.front() == '#') continue;
+            std::size_t column = 0;
+            for (std::size_t at = 0;;) {
+                std::string_view word = NextWord(line, at);
+                if (word.empty()) break;
+                m_tokens.push_back({word, l + 1, ++column});
+            }
+        }
+    }
+
+    FormatReading Read() {
+        while (m_t < m_tokens.size()) {
+            if (!Remote()) return std::move(m_result);
+        }
+        if (m_result.codes.empty()) Fail(0, "no raw code in the file");
+        return std::move(m_result);
+    }
+
+private:
     struct Token {
         std::string_view text;
         std::size_t line, column;
     };
-    std::vector<Token> tokens;
-    for (std::size_t l = 0; l < lines.lines.size(); ++l) {
-        std::string_view line = lines.lines[l];
-        if (!line.empty() && line.front() == '#') continue;
-        std::size_t column = 0;
-        for (std::size_t at = 0;;) {
-            std::string_view word = NextWord(line, at);
-            if (word.empty()) break;
-            tokens.push_back({word, l + 1, ++column});
-        }
-    }
-    std::size_t t = 0;
-    auto where = [&](std::size_t k) {
-        if (k >= tokens.size()) return "line " + Count((lines.lines.size())) + ", the end";
-        return "line " + Count((tokens[k].line)) + ", word " + Count((tokens[k].column));
-    };
-    auto is = [&](std::size_t k, std::string_view word) {
-        return k < tokens.size() && tokens[k].text == word;
-    };
-    auto fail = [&](std::size_t k, const std::string& what) {
-        result.error =
-            where(k) + ": " + (k < tokens.size() ? Quoted(tokens[k].text) + "; " : "") + what;
-    };
-    while (t < tokens.size()) {
-        if (!is(t, "begin") || !is(t + 1, "remote")) {
-            fail(t, "expected \"begin remote\"");
-            return result;
-        }
-        t += 2;
+    // What a remote's keys say of every code in it.
+    struct RemoteKeys {
         double hz = 0, gap = 0;
         bool raw = false;
-        while (t < tokens.size() && !is(t, "begin")) {
-            std::string_view key = tokens[t].text;
-            if (t + 1 >= tokens.size()) {
-                fail(t + 1, "expected the value of " + std::string(key));
-                return result;
+    };
+
+    std::string Where(std::size_t k) const {
+        if (k >= m_tokens.size()) return "line " + Count((m_lines.lines.size())) + ", the end";
+        return "line " + Count((m_tokens[k].line)) + ", word " + Count((m_tokens[k].column));
+    }
+    bool Is(std::size_t k, std::string_view word) const {
+        return k < m_tokens.size() && m_tokens[k].text == word;
+    }
+    bool Fail(std::size_t k, const std::string& what) {
+        m_result.error = Where(k) + ": " +
+                         (k < m_tokens.size() ? QuotedText(m_tokens[k].text) + "; " : "") + what;
+        return false;
+    }
+
+    // begin remote, its keys, its raw codes, end remote.
+    bool Remote() {
+        if (!Is(m_t, "begin") || !Is(m_t + 1, "remote")) {
+            return Fail(m_t, "expected \"begin remote\"");
+        }
+        m_t += 2;
+        RemoteKeys keys;
+        if (!Keys(keys)) return false;
+        if (!Is(m_t + 1, "raw_codes")) {
+            return Fail(m_t + 1, "expected \"begin raw_codes\"; only raw remotes carry a telegram");
+        }
+        if (!keys.raw) return Fail(m_t, "expected \"flags RAW_CODES\" before the raw codes");
+        if (keys.gap <= 0) return Fail(m_t, "expected a gap, the final space of every code");
+        m_t += 2;
+        while (!Is(m_t, "end")) {
+            if (!RawCode(keys)) return false;
+        }
+        if (!Is(m_t + 1, "raw_codes") || !Is(m_t + 2, "end") || !Is(m_t + 3, "remote")) {
+            return Fail(m_t, "expected \"end raw_codes\" and \"end remote\"");
+        }
+        m_t += 4;
+        return true;
+    }
+
+    // The key and value pairs up to the next "begin".
+    bool Keys(RemoteKeys& keys) {
+        while (m_t < m_tokens.size() && !Is(m_t, "begin")) {
+            std::string_view key = m_tokens[m_t].text;
+            if (m_t + 1 >= m_tokens.size()) {
+                return Fail(m_t + 1, "expected the value of " + std::string(key));
             }
-            std::string_view value = tokens[t + 1].text;
+            std::string_view value = m_tokens[m_t + 1].text;
             long long number = 0;
             if (key == "flags") {
-                raw = value.find("RAW_CODES") != std::string_view::npos;
+                keys.raw = value.find("RAW_CODES") != std::string_view::npos;
             } else if (key == "frequency" || key == "gap") {
                 if (!ReadInteger(value, number) || number < 0 || number > MaxMicroseconds) {
-                    fail(t + 1, "expected a whole number for " + std::string(key));
-                    return result;
+                    return Fail(m_t + 1, "expected a whole number for " + std::string(key));
                 }
-                (key == "gap" ? gap : hz) = static_cast<double>(number);
+                (key == "gap" ? keys.gap : keys.hz) = static_cast<double>(number);
             }
-            t += 2;
+            m_t += 2;
         }
-        if (!is(t + 1, "raw_codes")) {
-            fail(t + 1, "expected \"begin raw_codes\"; only raw remotes carry a telegram");
-            return result;
-        }
-        if (!raw) {
-            fail(t, "expected \"flags RAW_CODES\" before the raw codes");
-            return result;
-        }
-        if (gap <= 0) {
-            fail(t, "expected a gap, the final space of every code");
-            return result;
-        }
-        t += 2;
-        while (!is(t, "end")) {
-            if (!is(t, "name") || t + 1 >= tokens.size()) {
-                fail(t, "expected \"name\" and a button name");
-                return result;
-            }
-            ReadCode code;
-            code.name = std::string(tokens[t + 1].text);
-            code.signal.carrierHz = hz;
-            code.carrierStated = hz > 0;
-            t += 2;
-            while (t < tokens.size() && !is(t, "name") && !is(t, "end")) {
-                double us = 0;
-                if (!ReadDuration(tokens[t].text, where(t), us, result.error)) return result;
-                code.signal.once.push_back(us);
-                code.where.push_back(where(t));
-                ++t;
-            }
-            if (code.signal.once.empty()) {
-                fail(t, "expected the durations of " + code.name);
-                return result;
-            }
-            if (code.signal.once.size() % 2 == 1) {
-                code.signal.once.push_back(gap);
-                code.where.push_back("gap");
-            }
-            result.codes.push_back(std::move(code));
-        }
-        if (!is(t + 1, "raw_codes") || !is(t + 2, "end") || !is(t + 3, "remote")) {
-            fail(t, "expected \"end raw_codes\" and \"end remote\"");
-            return result;
-        }
-        t += 4;
+        return true;
     }
-    if (result.codes.empty()) fail(0, "no raw code in the file");
-    return result;
-}
+
+    // name BUTTON and its durations; an odd count ends with the gap.
+    bool RawCode(const RemoteKeys& keys) {
+        if (!Is(m_t, "name") || m_t + 1 >= m_tokens.size()) {
+            return Fail(m_t, "expected \"name\" and a button name");
+        }
+        ReadCode code;
+        code.name = std::string(m_tokens[m_t + 1].text);
+        code.signal.carrierHz = keys.hz;
+        code.carrierStated = keys.hz > 0;
+        m_t += 2;
+        while (m_t < m_tokens.size() && !Is(m_t, "name") && !Is(m_t, "end")) {
+            double us = 0;
+            if (!ReadDuration(m_tokens[m_t].text, Where(m_t), us, m_result.error)) return false;
+            code.signal.once.push_back(us);
+            code.where.push_back(Where(m_t));
+            ++m_t;
+        }
+        if (code.signal.once.empty()) return Fail(m_t, "expected the durations of " + code.name);
+        if (code.signal.once.size() % 2 == 1) {
+            code.signal.once.push_back(keys.gap);
+            code.where.push_back("gap");
+        }
+        m_result.codes.push_back(std::move(code));
+        return true;
+    }
+
+    Lines m_lines;
+    std::vector<Token> m_tokens;
+    std::size_t m_t = 0;
+    FormatReading m_result;
+};
+
+FormatReading ReadLirc(std::string_view text) { return LircReader(text).Read(); }
 
 // ESPHome's time periods as its schema writes them: a number and a unit.
 bool ReadTimePeriod(std::string_view text, double& microseconds) {
@@ -490,185 +499,206 @@ bool ReadTimePeriod(std::string_view text, double& microseconds) {
     return false;
 }
 
-FormatReading ReadEsphome(std::string_view text) {
-    FormatReading result;
-    Lines lines(text);
-    std::string name;
-    bool open = false;
-    // A mapping's keys come in any order, each once: the durations are put
+// ESPHome's YAML, line by line: each transmit_raw action a code, its keys
+// in any order, each once; a step that fails leaves its error in the result.
+class EsphomeReader {
+public:
+    explicit EsphomeReader(std::string_view text) : m_lines(text) {}
+
+    FormatReading Read() {
+        for (std::size_t l = 0; l < m_lines.lines.size(); ++l) {
+            if (!ReadLine(l)) return std::move(m_result);
+        }
+        CheckActions();
+        return std::move(m_result);
+    }
+
+private:
+    // The lines of an action's keys, 0: not given. The durations are put
     // into the repeat part once the action is read, if it has a times.
     struct Keys {
-        std::size_t carrier = 0, times = 0, wait = 0, code = 0;  // lines, 0: not given
+        std::size_t carrier = 0, times = 0, wait = 0, code = 0;
         std::size_t action = 0;
     };
-    std::vector<Keys> keys;
-    auto once = [&](std::size_t& seen, std::size_t l, std::string_view key) {
+
+    bool Fail(std::string error) {
+        m_result.error = std::move(error);
+        return false;
+    }
+    bool Once(std::size_t& seen, std::size_t l, std::string_view key) {
         if (seen == 0) {
             seen = l + 1;
             return true;
         }
-        result.error = "line " + Count((l + 1)) + ": a second " + std::string(key) +
-                       " in one transmit_raw action (the first in line " + Count(seen) + ")";
-        return false;
-    };
-    for (std::size_t l = 0; l < lines.lines.size(); ++l) {
-        std::string_view line = Trim(lines.lines[l]);
+        return Fail("line " + Count((l + 1)) + ": a second " + std::string(key) +
+                    " in one transmit_raw action (the first in line " + Count(seen) + ")");
+    }
+
+    // One line, and for a code list the lines it runs over (l moves on).
+    bool ReadLine(std::size_t& l) {
+        std::string_view line = Trim(m_lines.lines[l]);
         if (line.starts_with("- ")) line = Trim(line.substr(2));
-        std::string lineText = "line " + Count((l + 1));
+        const std::string lineText = "line " + Count((l + 1));
         if (line.starts_with("name:")) {
-            name = std::string(Trim(line.substr(5)));
-            if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
-                name = name.substr(1, name.size() - 2);
+            m_name = std::string(Trim(line.substr(5)));
+            if (m_name.size() >= 2 && m_name.front() == '"' && m_name.back() == '"')
+                m_name = m_name.substr(1, m_name.size() - 2);
         } else if (line.starts_with("remote_transmitter.transmit_raw:")) {
             ReadCode code;
-            code.name = name;
+            code.name = m_name;
             code.carrierStated = true;
-            result.codes.push_back(std::move(code));
-            keys.emplace_back();
-            keys.back().action = l + 1;
-            open = true;
-        } else if (open && line.starts_with("carrier_frequency:")) {
-            if (!once(keys.back().carrier, l, "carrier_frequency")) return result;
-            std::string_view v = Trim(line.substr(18));
-            double scale = 1;
-            if (v.ends_with("kHz")) {
-                scale = 1000;
-                v.remove_suffix(3);
-            } else if (v.ends_with("Hz")) {
-                v.remove_suffix(2);
+            m_result.codes.push_back(std::move(code));
+            m_keys.emplace_back();
+            m_keys.back().action = l + 1;
+            m_open = true;
+        } else if (m_open && line.starts_with("carrier_frequency:")) {
+            return Once(m_keys.back().carrier, l, "carrier_frequency") &&
+                   Carrier(Trim(line.substr(18)), lineText);
+        } else if (m_open && line.starts_with("times:")) {
+            return Once(m_keys.back().times, l, "times") && Times(Trim(line.substr(6)), lineText);
+        } else if (m_open && line.starts_with("wait_time:")) {
+            return Once(m_keys.back().wait, l, "wait_time") &&
+                   Wait(Trim(line.substr(10)), lineText);
+        } else if (m_open && line.starts_with("code:")) {
+            return Once(m_keys.back().code, l, "code") && CodeList(Trim(line.substr(5)), l);
+        }
+        return true;
+    }
+
+    bool Carrier(std::string_view given, const std::string& lineText) {
+        std::string_view v = given;
+        double scale = 1;
+        if (v.ends_with("kHz")) {
+            scale = 1000;
+            v.remove_suffix(3);
+        } else if (v.ends_with("Hz")) {
+            v.remove_suffix(2);
+        }
+        v = Trim(v);
+        double hz = 0;
+        auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), hz);
+        // 0 (ESPHome's default) sends no carrier; nan and inf are no frequency.
+        if (error != std::errc() || end != v.data() + v.size() || !std::isfinite(hz) || hz <= 0 ||
+            hz * scale > 1e6) {
+            return Fail(lineText + ": carrier_frequency " + QuotedText(given) +
+                        "; expected a carrier above 0 such as 38000Hz or 38kHz (0Hz "
+                        "sends none)");
+        }
+        m_result.codes.back().signal.carrierHz = hz * scale;
+        return true;
+    }
+
+    bool Times(std::string_view given, const std::string& lineText) {
+        long long times = 0;
+        if (!ReadInteger(given, times) || times < 1 || times > 1000) {
+            return Fail(lineText + ": times " + QuotedText(given) + "; expected 1 to 1000");
+        }
+        m_result.codes.back().signal.times = static_cast<int>(times);
+        return true;
+    }
+
+    bool Wait(std::string_view given, const std::string& lineText) {
+        double us = 0;
+        if (!ReadTimePeriod(given, us)) {
+            return Fail(lineText + ": wait_time " + QuotedText(given) +
+                        "; expected a time with its unit, 0ms or more (0us, 25ms)");
+        }
+        m_result.codes.back().signal.waitMicroseconds = us;
+        return true;
+    }
+
+    // The list may run over many lines: each value read where it stands.
+    bool CodeList(std::string_view rest, std::size_t& l) {
+        if (!rest.starts_with("[")) {
+            return Fail("line " + Count((l + 1)) + ": expected code: [pulse, -space, ...]");
+        }
+        rest.remove_prefix(1);
+        ReadCode& code = m_result.codes.back();
+        std::size_t index = 0;
+        for (bool closed = false; !closed;) {
+            std::size_t close = rest.find(']');
+            closed = close != std::string_view::npos;
+            std::string_view part = closed ? rest.substr(0, close) : rest;
+            if (closed && !Trim(rest.substr(close + 1)).empty()) {
+                return Fail("line " + Count(l + 1) + ": " +
+                            QuotedText(Trim(rest.substr(close + 1))) + " after the code list's ]");
             }
-            v = Trim(v);
-            double hz = 0;
-            auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), hz);
-            // 0 (ESPHome's default) sends no carrier; nan and inf are no frequency.
-            if (error != std::errc() || end != v.data() + v.size() || !std::isfinite(hz) ||
-                hz <= 0 || hz * scale > 1e6) {
-                result.error = lineText + ": carrier_frequency " + Quoted(Trim(line.substr(18))) +
-                               "; expected a carrier above 0 such as 38000Hz or 38kHz (0Hz "
-                               "sends none)";
-                return result;
-            }
-            result.codes.back().signal.carrierHz = hz * scale;
-        } else if (open && line.starts_with("times:")) {
-            if (!once(keys.back().times, l, "times")) return result;
-            long long times = 0;
-            if (!ReadInteger(Trim(line.substr(6)), times) || times < 1 || times > 1000) {
-                result.error =
-                    lineText + ": times " + Quoted(Trim(line.substr(6))) + "; expected 1 to 1000";
-                return result;
-            }
-            result.codes.back().signal.times = static_cast<int>(times);
-        } else if (open && line.starts_with("wait_time:")) {
-            if (!once(keys.back().wait, l, "wait_time")) return result;
-            double us = 0;
-            if (!ReadTimePeriod(Trim(line.substr(10)), us)) {
-                result.error = lineText + ": wait_time " + Quoted(Trim(line.substr(10))) +
-                               "; expected a time with its unit, 0ms or more (0us, 25ms)";
-                return result;
-            }
-            result.codes.back().signal.waitMicroseconds = us;
-        } else if (open && line.starts_with("code:")) {
-            if (!once(keys.back().code, l, "code")) return result;
-            // The list may run over many lines: each value read where it stands.
-            std::string_view rest = Trim(line.substr(5));
-            if (!rest.starts_with("[")) {
-                result.error = lineText + ": expected code: [pulse, -space, ...]";
-                return result;
-            }
-            rest.remove_prefix(1);
-            ReadCode& code = result.codes.back();
-            std::size_t index = 0;
-            for (bool closed = false; !closed;) {
-                std::size_t close = rest.find(']');
-                closed = close != std::string_view::npos;
-                std::string_view part = closed ? rest.substr(0, close) : rest;
-                if (closed && !Trim(rest.substr(close + 1)).empty()) {
-                    result.error = "line " + Count(l + 1) + ": " +
-                                   Quoted(Trim(rest.substr(close + 1))) +
-                                   " after the code list's ]";
-                    return result;
+            std::vector<std::string_view> tokens = Split(part, ',');
+            for (std::size_t k = 0; k < tokens.size(); ++k) {
+                std::string_view token = Trim(tokens[k]);
+                // A line may end after a comma, and the list after its last value.
+                if (token.empty() && (k + 1 == tokens.size() || (closed && index == 0))) continue;
+                std::string where = At(l + 1, ++index);
+                bool pulse = index % 2 == 1;
+                if (token.empty() || (token.front() == '-') == pulse) {
+                    return Fail(where + ": " + QuotedText(token) + "; expected " +
+                                (pulse ? "a pulse (positive)" : "a space (negative)"));
                 }
-                std::vector<std::string_view> tokens = Split(part, ',');
-                for (std::size_t k = 0; k < tokens.size(); ++k) {
-                    std::string_view token = Trim(tokens[k]);
-                    // A line may end after a comma, and the list after its last value.
-                    if (token.empty() && (k + 1 == tokens.size() || (closed && index == 0)))
-                        continue;
-                    std::string where = At(l + 1, ++index);
-                    bool pulse = index % 2 == 1;
-                    if (token.empty() || (token.front() == '-') == pulse) {
-                        result.error = where + ": " + Quoted(token) + "; expected " +
-                                       (pulse ? "a pulse (positive)" : "a space (negative)");
-                        return result;
-                    }
-                    if (token.front() == '-') token.remove_prefix(1);
-                    double us = 0;
-                    if (!ReadDuration(token, where, us, result.error)) return result;
-                    code.signal.once.push_back(us);
-                    code.where.push_back(std::move(where));
-                }
-                if (closed) break;
-                if (l + 1 >= lines.lines.size()) {
-                    result.error = "line " + Count(keys.back().code) +
-                                   ": the code list is not closed by ] before the end";
-                    return result;
-                }
-                rest = Trim(lines.lines[++l]);
+                if (token.front() == '-') token.remove_prefix(1);
+                double us = 0;
+                if (!ReadDuration(token, where, us, m_result.error)) return false;
+                code.signal.once.push_back(us);
+                code.where.push_back(std::move(where));
             }
+            if (closed) break;
+            if (l + 1 >= m_lines.lines.size()) {
+                return Fail("line " + Count(m_keys.back().code) +
+                            ": the code list is not closed by ] before the end");
+            }
+            rest = Trim(m_lines.lines[++l]);
+        }
+        return true;
+    }
+
+    // Each action complete: a code and a carrier; a wait only with times.
+    void CheckActions() {
+        if (m_result.codes.empty()) {
+            Fail("line 1: no remote_transmitter.transmit_raw action");
+            return;
+        }
+        for (std::size_t i = 0; i < m_result.codes.size(); ++i) {
+            IrSignal& signal = m_result.codes[i].signal;
+            const std::string action = "line " + Count(m_keys[i].action);
+            if (signal.once.empty()) {
+                Fail(action + ": a transmit_raw action without code");
+                return;
+            }
+            if (m_keys[i].carrier == 0) {
+                Fail(action +
+                     ": a transmit_raw action without carrier_frequency, which ESPHome "
+                     "then sends with none (0Hz); expected one such as 38000Hz");
+                return;
+            }
+            if (m_keys[i].wait != 0 && m_keys[i].times == 0) {
+                Fail("line " + Count(m_keys[i].wait) + ": wait_time without times");
+                return;
+            }
+            if (m_keys[i].times != 0) signal.repeat = std::exchange(signal.once, {});
         }
     }
-    if (result.codes.empty()) {
-        result.error = "line 1: no remote_transmitter.transmit_raw action";
-        return result;
-    }
-    for (std::size_t i = 0; i < result.codes.size(); ++i) {
-        IrSignal& signal = result.codes[i].signal;
-        const std::string action = "line " + Count(keys[i].action);
-        if (signal.once.empty()) {
-            result.error = action + ": a transmit_raw action without code";
-            return result;
-        }
-        if (keys[i].carrier == 0) {
-            result.error = action +
-                           ": a transmit_raw action without carrier_frequency, which ESPHome "
-                           "then sends with none (0Hz); expected one such as 38000Hz";
-            return result;
-        }
-        if (keys[i].wait != 0 && keys[i].times == 0) {
-            result.error = "line " + Count(keys[i].wait) + ": wait_time without times";
-            return result;
-        }
-        if (keys[i].times != 0) signal.repeat = std::exchange(signal.once, {});
-    }
-    return result;
+
+    Lines m_lines;
+    FormatReading m_result;
+    std::string m_name;
+    bool m_open = false;
+    std::vector<Keys> m_keys;
+};
+
+FormatReading ReadEsphome(std::string_view text) { return EsphomeReader(text).Read(); }
+
+// A codeset's CSV: its fields may stand in blanks around their quotes,
+// and no field spans lines.
+CsvDialect CodesetDialect() {
+    CsvDialect dialect;
+    dialect.byteOrderMark = false;
+    dialect.blanksAroundQuotes = true;
+    dialect.quotedLineBreaks = 0;
+    dialect.fieldBytes = dialect.recordFields = dialect.recordBytes = CsvUnlimited;
+    return dialect;
 }
 
-// One line of a CSV file: fields, quoted ones with "" for a quote.
-bool CsvFields(std::string_view line, std::vector<std::string>& fields) {
-    fields.assign(1, {});
-    bool quoted = false, wasQuoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (quoted) {
-            if (c != '"') {
-                fields.back() += c;
-            } else if (i + 1 < line.size() && line[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else {
-                quoted = false;
-            }
-        } else if (c == ',') {
-            fields.emplace_back();
-            wasQuoted = false;
-        } else if (c == '"' && Trim(fields.back()).empty() && !wasQuoted) {
-            fields.back().clear();
-            quoted = wasQuoted = true;
-        } else {
-            fields.back() += c;
-        }
-    }
-    return !quoted;
+bool IsBlankRecord(const CsvRecord& record) {
+    return record.fields.size() == 1 && Trim(record.fields[0]).empty();
 }
 
 // A codeset for the Bulk Import of Unfolded Circle's remotes: a header row
@@ -676,43 +706,50 @@ bool CsvFields(std::string_view line, std::vector<std::string>& fields) {
 // one row per code; only PRONTO rows carry a telegram.
 FormatReading ReadUcremote(std::string_view text) {
     FormatReading result;
-    Lines lines(text);
-    std::vector<std::string> fields;
-    std::size_t l = 0;
-    while (l < lines.lines.size() && Trim(lines.lines[l]).empty()) ++l;
-    if (l == lines.lines.size() || !CsvFields(lines.lines[l], fields)) {
-        result.error =
-            "line " + Count(l + 1) + ": expected the header " + std::string(UcremoteHeader);
+    CsvReader reader(text, CodesetDialect());
+    CsvRecord record;
+    bool more = reader.Next(record);
+    while (more && record.error.empty() && IsBlankRecord(record)) more = reader.Next(record);
+    if (!more || !record.error.empty()) {
+        // A text of blank lines: the line after its last.
+        result.error = "line " + Count(more ? record.line : reader.Line() + 1) +
+                       ": expected the header " + std::string(UcremoteHeader);
         return result;
     }
-    std::size_t key = fields.size(), format = fields.size(), code = fields.size();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        std::string column = LowerAscii(Trim(fields[i]));
+    const std::vector<std::string> header = record.fields;
+    std::size_t key = header.size(), format = header.size(), code = header.size();
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        std::string column = LowerAscii(Trim(header[i]));
         if (column == "key") key = i;
         if (column == "format") format = i;
         if (column == "code") code = i;
     }
-    if (key == fields.size() || format == fields.size() || code == fields.size()) {
-        result.error = "line " + Count(l + 1) + ": expected the header " +
+    if (key == header.size() || format == header.size() || code == header.size()) {
+        result.error = "line " + Count(record.line) + ": expected the header " +
                        std::string(UcremoteHeader) + " (the columns key, format and code)";
         return result;
     }
-    const std::size_t width = fields.size();
-    for (++l; l < lines.lines.size(); ++l) {
-        const std::string lineText = "line " + Count(l + 1);
-        if (Trim(lines.lines[l]).empty()) continue;
-        if (!CsvFields(lines.lines[l], fields)) {
+    const std::size_t width = header.size();
+    while (reader.Next(record)) {
+        const std::string lineText = "line " + Count(record.line);
+        if (record.problem == CsvProblem::QuoteNotClosed) {
             result.error = lineText + ": a quoted field is not closed on its line";
             return result;
         }
+        if (!record.error.empty()) {
+            result.error = lineText + ": " + record.error;
+            return result;
+        }
+        const std::vector<std::string>& fields = record.fields;
+        if (IsBlankRecord(record)) continue;
         if (fields.size() != width) {
             result.error = lineText + ": " + Count(fields.size()) + " fields, expected " +
                            Count(width) + " as in the header";
             return result;
         }
         if (!EqualsNoCase(Trim(fields[format]), "PRONTO")) {
-            result.error = lineText + ": key " + Quoted(fields[key]) + " has the format " +
-                           Quoted(fields[format]) + "; only PRONTO codes carry a telegram";
+            result.error = lineText + ": key " + QuotedText(fields[key]) + " has the format " +
+                           QuotedText(fields[format]) + "; only PRONTO codes carry a telegram";
             return result;
         }
         ProntoParse parse = ParseProntoCode(fields[code]);
@@ -732,17 +769,19 @@ FormatReading ReadUcremote(std::string_view text) {
         }
         result.codes.push_back(std::move(read));
     }
-    if (result.codes.empty()) result.error = "line " + Count(l) + ": no code in the codeset";
+    if (result.codes.empty()) {
+        result.error = "line " + Count(reader.Line()) + ": no code in the codeset";
+    }
     return result;
 }
 
 // The first line names the columns key, format and code.
 bool IsUcremoteHeader(std::string_view text) {
-    std::string_view first = Trim(text.substr(0, text.find('\n')));
-    std::vector<std::string> fields;
-    if (!CsvFields(first, fields)) return false;
+    CsvReader reader(Trim(text.substr(0, text.find('\n'))), CodesetDialect());
+    CsvRecord record;
+    if (!reader.Next(record) || !record.error.empty()) return false;
     int found = 0;
-    for (const std::string& field : fields) {
+    for (const std::string& field : record.fields) {
         std::string column = LowerAscii(Trim(field));
         found += column == "key" || column == "format" || column == "code";
     }
@@ -807,140 +846,187 @@ std::string PlaceRange(const std::string& first, const std::string& last) {
 
 std::string Microseconds(double us) { return DecimalText(std::llround(us)) + " \xC2\xB5s"; }
 
-}  // namespace
+// The figures of a code read as Pronto, for the report beside its reading.
+void TakeProntoFigures(SignalReading& result) {
+    const TelegramReading& reading = result.reading;
+    result.copies = reading.copies;
+    const double period = reading.pronto.frequency * ProntoClockMicroseconds;
+    result.cellMicroseconds = reading.timing.cell * period;
+    result.cellOff = reading.timing.cell / CellLength - 1;
+    result.markExcessMicroseconds = reading.timing.markExcess * period;
+}
 
-SignalReading DecodeSignal(const ReadCode& code) {
-    SignalReading result;
-    TelegramReading& reading = result.reading;
-    if (!code.pronto.empty()) {
-        // Pronto text in another form: read as Pronto, placed in its form.
-        reading = DecodeTelegramCode(code.pronto);
-        if (reading.error) {
-            reading.error.where = code.prontoWhere + ", " + reading.error.where;
-            result.error = code.prontoWhere + ": " + reading.error.message;
-        }
-        result.copies = reading.copies;
-        const double period = reading.pronto.frequency * ProntoClockMicroseconds;
-        result.cellMicroseconds = reading.timing.cell * period;
-        result.cellOff = reading.timing.cell / CellLength - 1;
-        result.markExcessMicroseconds = reading.timing.markExcess * period;
-        return result;
+// A code of durations read back: the carrier, the cell, the frames, then
+// the Pronto words of one copy and how far the timings are from encode's.
+class SignalDecoder {
+public:
+    explicit SignalDecoder(const ReadCode& code)
+        : m_code(code), m_signal(code.signal), m_reading(m_result.reading) {
+        m_us = m_signal.once;
+        m_us.insert(m_us.end(), m_signal.repeat.begin(), m_signal.repeat.end());
     }
 
-    const IrSignal& signal = code.signal;
-    std::vector<double> us = signal.once;
-    us.insert(us.end(), signal.repeat.begin(), signal.repeat.end());
-    auto where = [&code](std::size_t index) {
-        return index < code.where.size() ? code.where[index] : std::string("the end");
-    };
-    auto fail = [&](CodeProblem problem, const std::string& message) {
-        reading.error = {problem, 0, 0, message, {}};
-        result.error = message;
-        return result;
-    };
+    SignalReading Decode() {
+        if (!FindCarrier() || !MeasureCells()) return m_result;
+        m_words = GridBursts(m_periods, m_reading.timing);
+        ReadTelegrams(
+            m_words, true, [this](std::size_t index) { return Where(index); }, m_reading);
+        m_result.copies = m_reading.copies;
+        if (m_reading.error) {
+            m_result.error = m_reading.error.message;
+            return m_result;
+        }
+        SetProntoWords();
+        CompareWithEncode();
+        return m_result;
+    }
+
+private:
+    std::string Where(std::size_t index) const {
+        return index < m_code.where.size() ? m_code.where[index] : std::string("the end");
+    }
+    bool Fail(CodeProblem problem, const std::string& message) {
+        m_reading.error = {problem, 0, 0, message, {}};
+        m_result.error = message;
+        return false;
+    }
 
     // The carrier: as stated, or 38 periods of the cell found in the durations.
-    const bool stated = code.carrierStated && signal.carrierHz > 0;
-    double period = DefaultCarrierPeriod;
-    if (stated) {
-        period = 1e6 / signal.carrierHz;
-    } else {
-        result.carrierImplied = true;
-        TimingFit fit = MeasureTiming(us, CellLength * DefaultCarrierPeriod);
-        result.cellMicroseconds = fit.cell;
-        result.cellOff = fit.cell / (CellLength * DefaultCarrierPeriod) - 1;
-        long long word = std::llround(fit.cell / (CellLength * ProntoClockMicroseconds));
-        if (word < LowestImpliedFrequencyWord || word > HighestImpliedFrequencyWord) {
-            const double low = CellLength * LowestImpliedFrequencyWord * ProntoClockMicroseconds;
-            const double high = CellLength * HighestImpliedFrequencyWord * ProntoClockMicroseconds;
-            return fail(CodeProblem::CellOff,
-                        "a cell lasts " + Microseconds(fit.cell) + ", " + Percent(result.cellOff) +
-                            " off 38 periods of 38.03 kHz; where the form states no carrier, "
-                            "expected " +
-                            Microseconds(low) + " to " + Microseconds(high) +
-                            " (38 periods of frequency words 0062 to 007C, about 12 % either "
-                            "way)");
+    bool FindCarrier() {
+        m_stated = m_code.carrierStated && m_signal.carrierHz > 0;
+        double period = DefaultCarrierPeriod;
+        if (m_stated) {
+            period = 1e6 / m_signal.carrierHz;
+        } else {
+            m_result.carrierImplied = true;
+            TimingFit fit = MeasureTiming(m_us, CellLength * DefaultCarrierPeriod);
+            m_result.cellMicroseconds = fit.cell;
+            m_result.cellOff = fit.cell / (CellLength * DefaultCarrierPeriod) - 1;
+            long long word = std::llround(fit.cell / (CellLength * ProntoClockMicroseconds));
+            if (word < LowestImpliedFrequencyWord || word > HighestImpliedFrequencyWord) {
+                const double low =
+                    CellLength * LowestImpliedFrequencyWord * ProntoClockMicroseconds;
+                const double high =
+                    CellLength * HighestImpliedFrequencyWord * ProntoClockMicroseconds;
+                return Fail(CodeProblem::CellOff,
+                            "a cell lasts " + Microseconds(fit.cell) + ", " +
+                                Percent(m_result.cellOff) +
+                                " off 38 periods of 38.03 kHz; where the form states no carrier, "
+                                "expected " +
+                                Microseconds(low) + " to " + Microseconds(high) +
+                                " (38 periods of frequency words 0062 to 007C, about 12 % either "
+                                "way)");
+            }
+            period = static_cast<double>(word) * ProntoClockMicroseconds;
         }
-        period = static_cast<double>(word) * ProntoClockMicroseconds;
-    }
-    long long wordValue = std::llround(period / ProntoClockMicroseconds);
-    const auto frequencyWord =
-        static_cast<std::uint16_t>(std::clamp<long long>(wordValue, 1, 0xFFFF));
-    period = frequencyWord * ProntoClockMicroseconds;
-
-    std::vector<double> periods;
-    periods.reserve(us.size());
-    for (double d : us) periods.push_back(d / period);
-    reading.timing = MeasureTiming(periods, CellLength);
-    const TimingFit& fit = reading.timing;
-    if (stated) {
-        result.cellMicroseconds = fit.cell * period;
-        result.cellOff = fit.cell / CellLength - 1;
-    }
-    result.markExcessMicroseconds = fit.markExcess * period;
-    if (stated && std::abs(result.cellOff) > CellTolerance) {
-        return fail(CodeProblem::CellOff, "a cell lasts " + Microseconds(result.cellMicroseconds) +
-                                              ", " + Percent(result.cellOff) +
-                                              " off 38 periods of the carrier (" +
-                                              Microseconds(CellLength * period) + " at " +
-                                              DecimalText(std::llround(1e6 / period)) +
-                                              " Hz); expected within " + Percent(CellTolerance));
+        long long wordValue = std::llround(period / ProntoClockMicroseconds);
+        m_frequencyWord = static_cast<std::uint16_t>(std::clamp<long long>(wordValue, 1, 0xFFFF));
+        m_period = m_frequencyWord * ProntoClockMicroseconds;
+        return true;
     }
 
-    std::vector<std::uint16_t> words = GridBursts(periods, fit);
-    ReadTelegrams(words, true, where, reading);
-    result.copies = reading.copies;
-    if (reading.error) {
-        result.error = reading.error.message;
-        return result;
+    // The durations in carrier periods, and the cell and mark excess in them.
+    bool MeasureCells() {
+        m_periods.reserve(m_us.size());
+        for (double d : m_us) m_periods.push_back(d / m_period);
+        m_reading.timing = MeasureTiming(m_periods, CellLength);
+        const TimingFit& fit = m_reading.timing;
+        if (m_stated) {
+            m_result.cellMicroseconds = fit.cell * m_period;
+            m_result.cellOff = fit.cell / CellLength - 1;
+        }
+        m_result.markExcessMicroseconds = fit.markExcess * m_period;
+        if (m_stated && std::abs(m_result.cellOff) > CellTolerance) {
+            return Fail(CodeProblem::CellOff,
+                        "a cell lasts " + Microseconds(m_result.cellMicroseconds) + ", " +
+                            Percent(m_result.cellOff) + " off 38 periods of the carrier (" +
+                            Microseconds(CellLength * m_period) + " at " +
+                            DecimalText(std::llround(1e6 / m_period)) + " Hz); expected within " +
+                            Percent(CellTolerance));
+        }
+        return true;
     }
 
     // The Pronto words of one copy, as the rest of decode shows a code.
-    reading.pronto.format = 0;
-    reading.pronto.frequency = frequencyWord;
-    ProntoCode ours =
-        ParseProntoCode(BuildProntoCodeOfFrames(TelegramFrames(reading.telegram), reading.variant,
-                                                false, "0000 " + WordText(frequencyWord)))
-            .code;
-    const TelegramFrame& trailer = reading.frames.back();
-    const auto oneCopy = static_cast<std::ptrdiff_t>(
-        std::min(words.size(), trailer.firstBurst + static_cast<std::size_t>(trailer.words)));
-    reading.pronto.bursts.assign(words.begin(), words.begin() + oneCopy);
-    if (reading.pronto.bursts.size() % 2 == 1) reading.pronto.bursts.push_back(LongestFinalSpace);
-    const auto pairs = static_cast<std::uint16_t>(reading.pronto.bursts.size() / 2);
-    // Sent again: as Pronto says it, the pairs in the second count word.
-    reading.repetition = !signal.repeat.empty() || reading.copies > 1;
-    reading.pronto.onceCount = reading.repetition ? 0 : pairs;
-    reading.pronto.repeatCount = reading.repetition ? pairs : 0;
+    void SetProntoWords() {
+        ProntoCode& pronto = m_reading.pronto;
+        pronto.format = 0;
+        pronto.frequency = m_frequencyWord;
+        const TelegramFrame& trailer = m_reading.frames.back();
+        const auto oneCopy = static_cast<std::ptrdiff_t>(
+            std::min(m_words.size(), trailer.firstBurst + static_cast<std::size_t>(trailer.words)));
+        pronto.bursts.assign(m_words.begin(), m_words.begin() + oneCopy);
+        if (pronto.bursts.size() % 2 == 1) pronto.bursts.push_back(LongestFinalSpace);
+        const auto pairs = static_cast<std::uint16_t>(pronto.bursts.size() / 2);
+        // Sent again: as Pronto says it, the pairs in the second count word.
+        m_reading.repetition = !m_signal.repeat.empty() || m_reading.copies > 1;
+        pronto.onceCount = m_reading.repetition ? 0 : pairs;
+        pronto.repeatCount = m_reading.repetition ? pairs : 0;
+    }
 
     // How far each duration is from the code this telegram makes, copy by
     // copy, and where the timings first differ from encode's.
-    const std::vector<std::uint16_t>& nominal = ours.bursts;
-    const std::size_t last =
-        us.size() % 2 == 0 ? us.size() - 1 : us.size();  // the open final space
-    std::size_t differs = std::string::npos;
-    // Copies of another length than encode's (NG's closing pair after a
-    // Standard trailer) are compared as far as the first goes.
-    const std::size_t all = nominal.size() * static_cast<std::size_t>(reading.copies);
-    const bool aligned = us.size() == all || us.size() + 1 == all;
-    const std::size_t compared = aligned ? us.size() : std::min(us.size(), nominal.size());
-    for (std::size_t i = 0; i < compared; ++i) {
-        const std::uint16_t want = nominal[i % nominal.size()];
-        if (differs == std::string::npos && i != last && words[i] != want) differs = i;
-        if (i == last) continue;
-        const double expected = want * fit.cell / CellLength;
-        const double off = (periods[i] - expected) / expected;
-        // The first of those that look alike to 0.1 %.
-        if (std::abs(off) > std::abs(result.worstOff) + 0.001 || result.worstWhere.empty()) {
-            result.worstOff = off;
-            result.worstMicroseconds = us[i];
-            result.worstExpected = expected * period;
-            result.worstWhere = where(i);
+    void CompareWithEncode() {
+        const ProntoCode ours =
+            ParseProntoCode(BuildProntoCodeOfFrames(TelegramFrames(m_reading.telegram),
+                                                    m_reading.variant, false,
+                                                    "0000 " + WordText(m_frequencyWord)))
+                .code;
+        const TimingFit& fit = m_reading.timing;
+        const std::vector<std::uint16_t>& nominal = ours.bursts;
+        const std::size_t last =
+            m_us.size() % 2 == 0 ? m_us.size() - 1 : m_us.size();  // the open final space
+        std::size_t differs = std::string::npos;
+        // Copies of another length than encode's (NG's closing pair after a
+        // Standard trailer) are compared as far as the first goes.
+        const std::size_t all = nominal.size() * static_cast<std::size_t>(m_reading.copies);
+        const bool aligned = m_us.size() == all || m_us.size() + 1 == all;
+        const std::size_t compared = aligned ? m_us.size() : std::min(m_us.size(), nominal.size());
+        for (std::size_t i = 0; i < compared; ++i) {
+            const std::uint16_t want = nominal[i % nominal.size()];
+            if (differs == std::string::npos && i != last && m_words[i] != want) differs = i;
+            if (i == last) continue;
+            const double expected = want * fit.cell / CellLength;
+            const double off = (m_periods[i] - expected) / expected;
+            // The first of those that look alike to 0.1 %.
+            if (std::abs(off) > std::abs(m_result.worstOff) + 0.001 ||
+                m_result.worstWhere.empty()) {
+                m_result.worstOff = off;
+                m_result.worstMicroseconds = m_us[i];
+                m_result.worstExpected = expected * m_period;
+                m_result.worstWhere = Where(i);
+            }
         }
+        if (differs == std::string::npos && !aligned) differs = compared;
+        m_reading.differentWord =
+            differs == std::string::npos ? 0 : FirstBurstWord + static_cast<int>(differs);
     }
-    if (differs == std::string::npos && !aligned) differs = compared;
-    reading.differentWord =
-        differs == std::string::npos ? 0 : FirstBurstWord + static_cast<int>(differs);
+
+    const ReadCode& m_code;
+    const IrSignal& m_signal;
+    SignalReading m_result;
+    TelegramReading& m_reading;
+    std::vector<double> m_us;       // the durations in microseconds, once then repeat
+    std::vector<double> m_periods;  // the same in carrier periods
+    std::vector<std::uint16_t> m_words;
+    bool m_stated = false;
+    double m_period = DefaultCarrierPeriod;
+    std::uint16_t m_frequencyWord = 0;
+};
+
+}  // namespace
+
+SignalReading DecodeSignal(const ReadCode& code) {
+    if (code.pronto.empty()) return SignalDecoder(code).Decode();
+    // Pronto text in another form: read as Pronto, placed in its form.
+    SignalReading result;
+    TelegramReading& reading = result.reading;
+    reading = DecodeTelegramCode(code.pronto);
+    if (reading.error) {
+        reading.error.where = code.prontoWhere + ", " + reading.error.where;
+        result.error = code.prontoWhere + ": " + reading.error.message;
+    }
+    TakeProntoFigures(result);
     return result;
 }
 
@@ -953,11 +1039,7 @@ DecodedText DecodeCodeText(std::string_view text, std::optional<IrFormat> format
         one.signal.reading = DecodeTelegramCode(one.code.pronto);
         const TelegramReading& reading = one.signal.reading;
         one.signal.error = reading.error ? reading.error.message : std::string();
-        one.signal.copies = reading.copies;
-        const double period = reading.pronto.frequency * ProntoClockMicroseconds;
-        one.signal.cellMicroseconds = reading.timing.cell * period;
-        one.signal.cellOff = reading.timing.cell / CellLength - 1;
-        one.signal.markExcessMicroseconds = reading.timing.markExcess * period;
+        TakeProntoFigures(one.signal);
         result.codes.push_back(std::move(one));
         return result;
     }

@@ -6,12 +6,10 @@
 
 namespace lumitel::senders {
 
-namespace {
-
 // One key object for one call; BCrypt changes the IV buffer it is given.
-std::optional<std::vector<unsigned char>> Run(bool encrypt, const AesKey& key, const AesIv& iv,
-                                              const std::vector<unsigned char>& data) {
-    if (data.size() % 16 != 0) return std::nullopt;
+std::optional<std::vector<unsigned char>> PlatformAesCbc(bool encrypt, const AesKey& key,
+                                                         const AesIv& iv,
+                                                         const std::vector<unsigned char>& data) {
     BCRYPT_ALG_HANDLE algorithm = nullptr;
     if (BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_AES_ALGORITHM, nullptr, 0) != 0) {
         return std::nullopt;
@@ -40,18 +38,6 @@ std::optional<std::vector<unsigned char>> Run(bool encrypt, const AesKey& key, c
     }
     BCryptCloseAlgorithmProvider(algorithm, 0);
     return result;
-}
-
-}  // namespace
-
-std::optional<std::vector<unsigned char>> AesCbcEncrypt(const AesKey& key, const AesIv& iv,
-                                                        const std::vector<unsigned char>& data) {
-    return Run(true, key, iv, data);
-}
-
-std::optional<std::vector<unsigned char>> AesCbcDecrypt(const AesKey& key, const AesIv& iv,
-                                                        const std::vector<unsigned char>& data) {
-    return Run(false, key, iv, data);
 }
 
 }  // namespace lumitel::senders

@@ -6,11 +6,9 @@
 
 namespace lumitel::senders {
 
-namespace {
-
-std::optional<std::vector<unsigned char>> Run(bool encrypt, const AesKey& key, const AesIv& iv,
-                                              const std::vector<unsigned char>& data) {
-    if (data.size() % 16 != 0) return std::nullopt;
+std::optional<std::vector<unsigned char>> PlatformAesCbc(bool encrypt, const AesKey& key,
+                                                         const AesIv& iv,
+                                                         const std::vector<unsigned char>& data) {
     const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(
         EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     if (!context ||
@@ -29,18 +27,6 @@ std::optional<std::vector<unsigned char>> Run(bool encrypt, const AesKey& key, c
     }
     out.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(last));
     return out;
-}
-
-}  // namespace
-
-std::optional<std::vector<unsigned char>> AesCbcEncrypt(const AesKey& key, const AesIv& iv,
-                                                        const std::vector<unsigned char>& data) {
-    return Run(true, key, iv, data);
-}
-
-std::optional<std::vector<unsigned char>> AesCbcDecrypt(const AesKey& key, const AesIv& iv,
-                                                        const std::vector<unsigned char>& data) {
-    return Run(false, key, iv, data);
 }
 
 }  // namespace lumitel::senders

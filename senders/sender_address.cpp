@@ -23,6 +23,85 @@ bool IsHostCharacter(char c) {
 
 bool IsSenderUrl(std::string_view text) { return text.find("://") != std::string_view::npos; }
 
+namespace {
+
+// Each part of a URL read into the address; the text says what is wrong
+// with it, empty when nothing is. `quoted` is the whole URL as messages show it.
+
+std::string ReadScheme(std::string_view scheme, const std::string& quoted, SenderAddress& address) {
+    if (EqualsNoCase(scheme, "itach")) {
+        address.kind = SenderKind::Itach;
+        address.port = ItachPort;
+    } else if (EqualsNoCase(scheme, "broadlink")) {
+        address.kind = SenderKind::Broadlink;
+        address.port = BroadlinkPort;
+    } else {
+        return "unknown scheme '" + std::string(scheme) + "' in " + quoted +
+               "; expected itach:// or broadlink://";
+    }
+    return {};
+}
+
+std::string ReadHostAndPort(std::string_view rest, const std::string& quoted,
+                            SenderAddress& address) {
+    std::string_view host = rest;
+    if (std::size_t at = rest.rfind(':'); at != std::string_view::npos) {
+        host = rest.substr(0, at);
+        unsigned long port = 0;
+        if (!ReadNumber(rest.substr(at + 1), 10, 65535, port) || port == 0) {
+            return "port '" + std::string(rest.substr(at + 1)) + "' in " + quoted +
+                   "; expected 1 to 65535";
+        }
+        address.port = static_cast<std::uint16_t>(port);
+    }
+    if (host.empty()) return quoted + " names no host";
+    for (char c : host) {
+        if (!IsHostCharacter(c)) {
+            return "host '" + std::string(host) + "' in " + quoted +
+                   "; expected a name or an IPv4 address";
+        }
+    }
+    address.host = std::string(host);
+    return {};
+}
+
+// iTach: an optional /MODULE:CONNECTOR, no query.
+std::string ReadItachPlace(std::string_view path, std::string_view query, const std::string& quoted,
+                           SenderAddress& address) {
+    if (!query.empty()) return "an iTach URL takes no '?" + std::string(query) + "'";
+    if (path.empty()) return {};
+    const std::size_t colon = path.find(':');
+    unsigned long module = 0;
+    unsigned long connector = 0;
+    if (colon == std::string_view::npos || !ReadNumber(path.substr(0, colon), 10, 255, module) ||
+        !ReadNumber(path.substr(colon + 1), 10, 255, connector)) {
+        return "'/" + std::string(path) + "' in " + quoted +
+               "; expected /MODULE:CONNECTOR, e.g. /1:3";
+    }
+    address.module = static_cast<int>(module);
+    address.connector = static_cast<int>(connector);
+    return {};
+}
+
+// Broadlink: an optional ?type=, the device type, no path.
+std::string ReadBroadlinkType(std::string_view path, std::string_view query,
+                              const std::string& quoted, SenderAddress& address) {
+    if (!path.empty()) return "a Broadlink URL takes no path ('/" + std::string(path) + "')";
+    if (query.empty()) return {};
+    unsigned long type = 0;
+    std::string_view value = query.substr(query.find('=') + 1);
+    const bool hex = value.starts_with("0x") || value.starts_with("0X");
+    if (!query.starts_with("type=") ||
+        !ReadNumber(hex ? value.substr(2) : value, hex ? 16 : 10, 0xFFFF, type)) {
+        return "'?" + std::string(query) + "' in " + quoted +
+               "; expected ?type=0xNNNN, the device type";
+    }
+    address.deviceType = static_cast<std::uint16_t>(type);
+    return {};
+}
+
+}  // namespace
+
 SenderAddressParse ParseSenderUrl(std::string_view text) {
     SenderAddressParse result;
     std::string quoted(1, '\'');
@@ -34,18 +113,8 @@ SenderAddressParse ParseSenderUrl(std::string_view text) {
     }
     SenderAddress address;
     address.url = std::string(text);
-    const std::string_view scheme = text.substr(0, schemeEnd);
-    if (EqualsNoCase(scheme, "itach")) {
-        address.kind = SenderKind::Itach;
-        address.port = ItachPort;
-    } else if (EqualsNoCase(scheme, "broadlink")) {
-        address.kind = SenderKind::Broadlink;
-        address.port = BroadlinkPort;
-    } else {
-        result.error = "unknown scheme '" + std::string(scheme) + "' in " + quoted +
-                       "; expected itach:// or broadlink://";
-        return result;
-    }
+    result.error = ReadScheme(text.substr(0, schemeEnd), quoted, address);
+    if (!result.error.empty()) return result;
     std::string_view rest = text.substr(schemeEnd + 3);
     if (rest.starts_with("[")) {
         result.error =
@@ -62,67 +131,12 @@ SenderAddressParse ParseSenderUrl(std::string_view text) {
         path = rest.substr(at + 1);
         rest = rest.substr(0, at);
     }
-    std::string_view host = rest;
-    if (std::size_t at = rest.rfind(':'); at != std::string_view::npos) {
-        host = rest.substr(0, at);
-        unsigned long port = 0;
-        if (!ReadNumber(rest.substr(at + 1), 10, 65535, port) || port == 0) {
-            result.error = "port '" + std::string(rest.substr(at + 1)) + "' in " + quoted +
-                           "; expected 1 to 65535";
-            return result;
-        }
-        address.port = static_cast<std::uint16_t>(port);
-    }
-    if (host.empty()) {
-        result.error = quoted + " names no host";
-        return result;
-    }
-    for (char c : host) {
-        if (!IsHostCharacter(c)) {
-            result.error = "host '" + std::string(host) + "' in " + quoted +
-                           "; expected a name or an IPv4 address";
-            return result;
-        }
-    }
-    address.host = std::string(host);
-
-    if (address.kind == SenderKind::Itach) {
-        if (!query.empty()) {
-            result.error = "an iTach URL takes no '?" + std::string(query) + "'";
-            return result;
-        }
-        if (!path.empty()) {
-            const std::size_t colon = path.find(':');
-            unsigned long module = 0;
-            unsigned long connector = 0;
-            if (colon == std::string_view::npos ||
-                !ReadNumber(path.substr(0, colon), 10, 255, module) ||
-                !ReadNumber(path.substr(colon + 1), 10, 255, connector)) {
-                result.error = "'/" + std::string(path) + "' in " + quoted +
-                               "; expected /MODULE:CONNECTOR, e.g. /1:3";
-                return result;
-            }
-            address.module = static_cast<int>(module);
-            address.connector = static_cast<int>(connector);
-        }
-    } else {
-        if (!path.empty()) {
-            result.error = "a Broadlink URL takes no path ('/" + std::string(path) + "')";
-            return result;
-        }
-        if (!query.empty()) {
-            unsigned long type = 0;
-            std::string_view value = query.substr(query.find('=') + 1);
-            const bool hex = value.starts_with("0x") || value.starts_with("0X");
-            if (!query.starts_with("type=") ||
-                !ReadNumber(hex ? value.substr(2) : value, hex ? 16 : 10, 0xFFFF, type)) {
-                result.error = "'?" + std::string(query) + "' in " + quoted +
-                               "; expected ?type=0xNNNN, the device type";
-                return result;
-            }
-            address.deviceType = static_cast<std::uint16_t>(type);
-        }
-    }
+    result.error = ReadHostAndPort(rest, quoted, address);
+    if (!result.error.empty()) return result;
+    result.error = address.kind == SenderKind::Itach
+                       ? ReadItachPlace(path, query, quoted, address)
+                       : ReadBroadlinkType(path, query, quoted, address);
+    if (!result.error.empty()) return result;
     result.address = std::move(address);
     return result;
 }

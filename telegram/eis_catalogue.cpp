@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "telegram/text_encoding.h"
+
 namespace lumitel {
 
 extern constexpr EisTypeEntry EisTypeCatalogue[EisTypeCount + 1] = {
@@ -187,6 +189,8 @@ std::string_view UnitOfType(std::uint32_t code) {
     const EisTypeEntry* entry = FindEisType(code);
     return entry ? entry->unit : "";
 }
+
+std::string UnitText(std::uint32_t code) { return Windows1252ToUtf8(UnitOfType(code)); }
 
 std::string_view EisTypeText(std::uint16_t textId, TextLanguage language) {
     if (textId < FirstEisTextId || textId > LastEisTextId) return {};

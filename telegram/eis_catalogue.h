@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace lumitel {
@@ -32,6 +33,8 @@ std::span<const EisTypeEntry* const> OfferedEisTypes();
 const EisTypeEntry* FindEisType(std::uint32_t code);
 int BitSizeOfType(std::uint32_t code);
 std::string_view UnitOfType(std::uint32_t code);
+// The same unit in UTF-8, as text outside the dialog shows it.
+std::string UnitText(std::uint32_t code);
 
 enum class TextLanguage { German, English };
 

@@ -28,12 +28,9 @@ std::uint16_t ParseGroupAddress(std::string_view text) {
     auto second = static_cast<std::uint32_t>(DecimalToInt(firstRest));
 
     std::size_t secondSlash = FindSlash(firstRest);
-    if (secondSlash == std::string_view::npos) {
-        return static_cast<std::uint16_t>(first << 11 | second);
-    }
+    if (secondSlash == std::string_view::npos) return TwoLevelGroupAddressWord(first, second);
     auto third = static_cast<std::uint32_t>(DecimalToInt(firstRest.substr(secondSlash + 1)));
-    std::uint32_t highByte = (first << 3 | second) & 0xFF;
-    return static_cast<std::uint16_t>(highByte << 8 | third);
+    return GroupAddressWord(first, second, third);
 }
 
 std::string GroupAddressOverflow(std::string_view text) {
@@ -46,9 +43,10 @@ std::string GroupAddressOverflow(std::string_view text) {
     const struct {
         const char* name;
         std::int32_t most;
-    } fields[] = {{"main group", MaxTelegramMainGroup},
-                  {three ? "middle group" : "subgroup", three ? 7 : 2047},
-                  {"subgroup", 255}};
+    } fields[] = {
+        {"main group", MaxTelegramMainGroup},
+        {three ? "middle group" : "subgroup", three ? MaxMiddleGroup : MaxTwoLevelSubgroup},
+        {"subgroup", MaxSubgroup}};
     for (std::size_t i = 0; i < (three ? 3u : 2u); ++i) {
         if (parts[i] >= 0 && parts[i] <= fields[i].most) continue;
         return std::string(fields[i].name) + " " + DecimalText(parts[i]) + " is beyond 0 to " +
@@ -58,12 +56,19 @@ std::string GroupAddressOverflow(std::string_view text) {
 }
 
 char* WriteGroupAddress(char* out, std::uint16_t groupAddress, int gaDual) {
-    out = WriteDecimal(out, (groupAddress >> 11) & 0x0F, 2);
+    out = WriteDecimal(out, MainGroupOf(groupAddress) & MaxTelegramMainGroup, 2);
     *out++ = '/';
-    if (gaDual != 0) return WriteDecimal(out, groupAddress & 0x07FF, 4);
-    out = WriteDecimal(out, (groupAddress >> 8) & 0x07);
+    if (gaDual != 0) return WriteDecimal(out, TwoLevelSubgroupOf(groupAddress), 4);
+    out = WriteDecimal(out, MiddleGroupOf(groupAddress));
     *out++ = '/';
-    return WriteDecimal(out, groupAddress & 0xFF, 3);
+    return WriteDecimal(out, SubgroupOf(groupAddress), 3);
+}
+
+std::string PlainGroupAddress(std::uint16_t groupAddress, bool twoLevel) {
+    std::string text = DecimalText(MainGroupOf(groupAddress)) + '/';
+    if (twoLevel) return text + DecimalText(TwoLevelSubgroupOf(groupAddress));
+    return text + DecimalText(MiddleGroupOf(groupAddress)) + '/' +
+           DecimalText(SubgroupOf(groupAddress));
 }
 
 std::string FormatGroupAddress(std::uint16_t groupAddress, int gaDual) {

@@ -89,6 +89,14 @@ inline void AppendDecimal(std::string& out, long long value) {
     out.append(text, WriteDecimal(text, value));
 }
 
+// A count of tenths with one decimal, the sign in front: -52 as "-5.2",
+// never "0.-3".
+inline std::string TenthsText(long long tenths) {
+    const long long magnitude = tenths < 0 ? -tenths : tenths;
+    return std::string(tenths < 0 ? "-" : "") + DecimalText(magnitude / 10) + "." +
+           DecimalText(magnitude % 10);
+}
+
 // The value of a hexadecimal digit of either case; -1 for any other character.
 constexpr int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -28,7 +28,8 @@ lumitel_start_display
 echo "No X display (DISPLAY is not set): starting a virtual one, $DISPLAY."
 build/win32/wine-run "$install/Lumitel.exe" &
 lumitel=$!
-caption='^Lumitel 1[.]3 '
+source tools/main_caption.sh
+caption=$(lumitel_caption_pattern)
 for _ in $(seq 200); do xdotool search --name "$caption" >/dev/null 2>&1 && break; sleep 0.1; done
 sleep 0.5
 shot=$root/build/win32/lumitel-running.png

@@ -435,11 +435,11 @@ std::wstring ProgramString(UINT id) {
 
 TEST(Language, SendViaTexts) {
     const std::vector<std::wstring> german = {
-        L"Senden \u00FCber %s", L"Gesendet \u00FCber %s.",
-        L"Das Senden \u00FCber %s l\u00E4uft noch; bitte auf sein Ergebnis warten."};
+        L"Senden \u00FCber %1", L"Gesendet \u00FCber %1.",
+        L"Das Senden \u00FCber %1 l\u00E4uft noch; bitte auf sein Ergebnis warten."};
     const std::vector<std::wstring> english = {
-        L"Send via %s", L"Sent via %s.",
-        L"Sending via %s is still running; please wait for its outcome."};
+        L"Send via %1", L"Sent via %1.",
+        L"Sending via %1 is still running; please wait for its outcome."};
     const std::vector<std::wstring> texts = {
         ProgramString(IDS_SEND_VIA), ProgramString(IDS_SENT_VIA), ProgramString(IDS_SEND_RUNNING)};
     EXPECT_TRUE(texts == (German() ? german : english));
@@ -477,7 +477,7 @@ bool ChooseSender(std::size_t n) {
 std::string Utf8Of(const std::wstring& text) { return Utf8FromWide(text); }
 
 std::string Replaced(std::wstring text, const std::string& name) {
-    text.replace(text.find(L"%s"), 2, WideFromUtf8(name));
+    text.replace(text.find(L"%1"), 2, WideFromUtf8(name));
     return Utf8Of(text);
 }
 

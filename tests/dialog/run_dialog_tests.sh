@@ -12,16 +12,9 @@
 #              and the texts under a code page other than 1252
 set -euo pipefail
 mode=$1 driver=$2 program=$3 fakes=$4 shots=$5 keylib=${6:-} standin=${7:-}
-run=${LUMITEL_WINE_RUN:?set by CTest}
-key='HKLM\Software\Korvanta\KorvantaLanguageSwitch'
-
-clear_switch() { "$run" reg delete "$key" /f >/dev/null 2>&1 || true; }
-# value NAME TYPE DATA
-value() { "$run" reg add "$key" /v "$1" /t "$2" /d "$3" /f >/dev/null 2>&1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../common/wine_driver.sh"
 drive() { "$run" "$driver" --program="$program" --fakes="$fakes" "$@" </dev/null; }
 trap clear_switch EXIT
-# A crash ends the run with a report instead of a dialog that waits forever.
-"$run" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 
 case $mode in
 dialog)

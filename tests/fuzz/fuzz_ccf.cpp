@@ -25,7 +25,7 @@ void Check(const std::string& bytes) {
     const std::vector<std::uint16_t> words{0x0000, 0x006D, 0x0001, 0x0000, 0x0010, 0x0020};
     for (std::size_t b = 0; b < file.buttons.size() && b < 4; ++b) {
         (void)ccf::ButtonCodes(file, b);
-        ccf::PatchOutcome patch = ccf::PatchButton(bytes, file, b, 0, true, words);
+        ccf::PatchOutcome patch = ccf::PatchButton(bytes, file, {b, 0, true, words});
         if (!patch.error.empty()) continue;
         std::string problem = ccf::VerifyPatch(bytes, patch.bytes, {patch.change});
         if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());

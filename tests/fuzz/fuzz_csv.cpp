@@ -1,14 +1,15 @@
-// The CSV reader of the batch pipeline on any bytes, read whole and in
-// reads of any size (the first byte), as a pipe delivers them: the same
-// records either way, lines in order, fields and rows within their
-// bounds, and every good record written out reads back as itself.
+// The CSV reader on any bytes, read whole and in reads of any size (the
+// first byte's low six bits), as a pipe delivers them, in the dialect its
+// two high bits choose: the same records either way, lines in order,
+// fields and rows within their bounds, and every good record of the
+// batch's dialect written out reads back as itself.
 #include <algorithm>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
 
-#include "batch/csv.h"
+#include "csv/csv.h"
 #include "fuzz_input.h"
 
 using namespace lumitel;
@@ -42,7 +43,8 @@ std::vector<CsvRecord> ReadAll(CsvReader& reader) {
 }
 
 bool Same(const CsvRecord& a, const CsvRecord& b) {
-    return a.line == b.line && a.error == b.error && (!a.error.empty() || a.fields == b.fields);
+    return a.line == b.line && a.error == b.error && a.problem == b.problem &&
+           a.problemLine == b.problemLine && (!a.error.empty() || a.fields == b.fields);
 }
 
 }  // namespace
@@ -50,14 +52,31 @@ bool Same(const CsvRecord& a, const CsvRecord& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::size_t step = data[0] % 64 + 1;
+    CsvDialect dialect;
+    switch (data[0] >> 6) {
+        case 1:
+            dialect.separator = ';';  // the ETS export's
+            break;
+        case 2:
+            dialect.blanksAroundQuotes = true;  // the codeset's
+            dialect.quotedLineBreaks = 0;
+            break;
+        case 3:
+            dialect.separator = '\t';
+            dialect.byteOrderMark = false;
+            break;
+        default:
+            break;
+    }
+    const bool batch = data[0] >> 6 == 0;
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-    CsvReader whole(text);
+    CsvReader whole(text, dialect);
     const std::vector<CsvRecord> records = ReadAll(whole);
     LUMITEL_FUZZ_CHECK(!whole.Failed());
     Trickle source(text, step);
     std::istream in(&source);
-    CsvReader trickled(in);
+    CsvReader trickled(in, dialect);
     const std::vector<CsvRecord> again = ReadAll(trickled);
     LUMITEL_FUZZ_CHECK(records.size() == again.size());
     std::size_t line = 0;
@@ -66,11 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         LUMITEL_FUZZ_CHECK(Same(record, again[i]));
         LUMITEL_FUZZ_CHECK(record.line > line);
         line = record.line;
-        if (!record.error.empty()) continue;
+        LUMITEL_FUZZ_CHECK(record.error.empty() == (record.problem == CsvProblem::None));
+        if (!record.error.empty()) {
+            LUMITEL_FUZZ_CHECK(record.problemLine >= record.line);
+            continue;
+        }
         LUMITEL_FUZZ_CHECK(!record.fields.empty() && record.fields.size() <= MaxRecordFields);
         for (const std::string& field : record.fields) {
             LUMITEL_FUZZ_CHECK(field.size() <= MaxFieldBytes);
         }
+        if (!batch) continue;
         // After a first row: at the very start a leading BOM would be taken for the file's.
         std::string written = "x\r\n";
         AppendCsvRecord(written,

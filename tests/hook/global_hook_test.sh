@@ -12,6 +12,7 @@ owner=$1
 library=$2
 wine_run=${LUMITEL_WINE_RUN:?set by the test registration}
 : "${DISPLAY:?needs an X display}"
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/main_caption.sh"
 
 work=$(mktemp -d)
 log=$work/log
@@ -161,7 +162,7 @@ expect "Shift+F6" 0 "$(press recorder shift+F6)"
 # owner's own process and posts to its own dialog.
 send show
 wait_for '^shown$'
-dialog=$(timeout 20 xdotool search --sync --limit 1 --name '^Lumitel 1\.3 - ') \
+dialog=$(timeout 20 xdotool search --sync --limit 1 --name "$(lumitel_caption_pattern)") \
     || fail "the owner's dialog is not on the display"
 focus "$dialog" dialog
 expect "F5 in the main dialog" 1 "$(press dialog F5)"

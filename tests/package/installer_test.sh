@@ -10,6 +10,8 @@ export WINEPREFIX=$prefix
 # Shortcuts in the Start menu would otherwise become menu entries of the host.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 run() { "$wine_run" "$@" </dev/null; }
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/main_caption.sh"
+caption=$(lumitel_caption_pattern) || exit 1
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -87,7 +89,7 @@ start_lumitel() {
     "$wine_run" "$windows_folder\\Lumitel.exe" </dev/null >/dev/null 2>&1 &
     lumitel=$!
     for _ in $(seq 100); do
-        xdotool search --name '^Lumitel 1\.3 ' >/dev/null 2>&1 && return 0
+        xdotool search --name "$caption" >/dev/null 2>&1 && return 0
         sleep 0.1
     done
     fail "the installed Lumitel shows no dialog"

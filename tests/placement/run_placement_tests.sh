@@ -7,11 +7,9 @@
 #                         N into a slow one, and the dialog's answers meanwhile
 set -euo pipefail
 mode=${1:-} arguments=${2:-} option=${3:-}
-run=${LUMITEL_WINE_RUN:?set by CTest or the caller}
 [[ -f $arguments ]] || { echo "usage: $0 tests|timing ARGS-FILE PNG|N" >&2; exit 2; }
 mapfile -t driver <"$arguments"
-# A crash ends the run with a report instead of a dialog that waits forever.
-"$run" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+source "$(dirname "${BASH_SOURCE[0]}")/../common/wine_driver.sh"
 
 case $mode in
 tests)

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "batch/csv.h"
+#include "csv/csv.h"
 #include "framework/wide_text.h"
 #include "tests/common/unix_command.h"
 #include "tests/common/window_search.h"

@@ -9,14 +9,10 @@
 #                         next row's code
 set -euo pipefail
 mode=${1:-} arguments=${2:-} option=${3:-}
-run=${LUMITEL_WINE_RUN:?set by CTest or the caller}
 [[ -f $arguments ]] || { echo "usage: $0 tests|timing ARGS-FILE PNG|N" >&2; exit 2; }
 mapfile -t driver <"$arguments"
-key='HKLM\Software\Korvanta\KorvantaLanguageSwitch'
-clear_switch() { "$run" reg delete "$key" /f >/dev/null 2>&1 || true; }
+source "$(dirname "${BASH_SOURCE[0]}")/../common/wine_driver.sh"
 trap clear_switch EXIT
-# A crash ends the run with a report instead of a dialog that waits forever.
-"$run" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 
 case $mode in
 tests)
@@ -24,8 +20,8 @@ tests)
     failures=0
     "$run" "${driver[@]}" --language=English --gtest_filter='-Timing.*' --screenshot="$option" \
         </dev/null || failures=$((failures + 1))
-    "$run" reg add "$key" /v Language /t REG_DWORD /d 7 /f >/dev/null 2>&1
-    "$run" reg add "$key" /v SubLanguage /t REG_DWORD /d 1 /f >/dev/null 2>&1
+    value Language REG_DWORD 7
+    value SubLanguage REG_DWORD 1
     "$run" "${driver[@]}" --language=German \
         --gtest_filter='ProjectOpen.FromTheCommandLine*:ProjectOpen.Through*:ProjectBadInput.*:ProjectSave.Ng*:ProjectPlacement.*' \
         </dev/null || failures=$((failures + 1))

@@ -16,6 +16,7 @@
 const dgram = require('dgram');
 const crypto = require('crypto');
 const fs = require('fs');
+const { runStandIn } = require('./standin_main');
 
 const InitialKey = Buffer.from('097628343fe99e23765c1513accf8b02', 'hex');
 const Iv = Buffer.from('562e17996d093d28ddb3ba695a2e6f58', 'hex');
@@ -204,30 +205,6 @@ function startBroadlink(options = {}) {
   return { ready, records, close, mac };
 }
 
-function argumentsOf(argv) {
-  const options = { timeLimit: 60 };
-  for (let i = 0; i < argv.length; i += 2) {
-    const value = argv[i + 1];
-    switch (argv[i]) {
-      case '--port': options.port = Number(value); break;
-      case '--host': options.host = value; break;
-      case '--type': options.type = Number(value); break;
-      case '--mode': options.mode = value; break;
-      case '--learn': options.learn = value; break;
-      case '--learn-after': options.learnAfter = Number(value); break;
-      case '--record': options.record = value; break;
-      case '--time-limit': options.timeLimit = Number(value); break;
-      default: throw new Error(`unknown option ${argv[i]}`);
-    }
-  }
-  return options;
-}
-
-if (require.main === module) {
-  const options = argumentsOf(process.argv.slice(2));
-  const standIn = startBroadlink(options);
-  standIn.ready.then((port) => console.log(`port ${port}`));
-  setTimeout(() => process.exit(0), options.timeLimit * 1000);
-}
+if (require.main === module) runStandIn(startBroadlink, { '--type': ['type', Number] });
 
 module.exports = { startBroadlink, readIrPacket, checksum, aes, InitialKey, Iv, Magic };

@@ -15,6 +15,7 @@
 
 const net = require('net');
 const fs = require('fs');
+const { runStandIn } = require('./standin_main');
 
 const Errors = {
   invalidCommand: 1, module: 2, connector: 3, id: 4, frequency: 5, repeat: 6, offset: 7,
@@ -156,30 +157,6 @@ function startItach(options = {}) {
   return { ready, records, close };
 }
 
-function argumentsOf(argv) {
-  const options = { timeLimit: 60 };
-  for (let i = 0; i < argv.length; i += 2) {
-    const value = argv[i + 1];
-    switch (argv[i]) {
-      case '--port': options.port = Number(value); break;
-      case '--host': options.host = value; break;
-      case '--mode': options.mode = value; break;
-      case '--learn': options.learn = value; break;
-      case '--learn-after': options.learnAfter = Number(value); break;
-      case '--playback': options.playback = value; break;
-      case '--record': options.record = value; break;
-      case '--time-limit': options.timeLimit = Number(value); break;
-      default: throw new Error(`unknown option ${argv[i]}`);
-    }
-  }
-  return options;
-}
-
-if (require.main === module) {
-  const options = argumentsOf(process.argv.slice(2));
-  const standIn = startItach(options);
-  standIn.ready.then((port) => console.log(`port ${port}`));
-  setTimeout(() => process.exit(0), options.timeLimit * 1000);
-}
+if (require.main === module) runStandIn(startItach, { '--playback': ['playback', (v) => v] });
 
 module.exports = { startItach, checkSendir, sendingMs };

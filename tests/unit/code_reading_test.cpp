@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pronto/code_assembly.h"
+#include "pronto/quoted_text.h"
 #include "telegram/composition.h"
 #include "telegram/eis_catalogue.h"
 
@@ -175,6 +177,19 @@ TEST(Carrier, FrequencyAndTimeFromTheFrequencyWord) {
     EXPECT_EQ(CarrierKilohertz(0), 0.0);
     EXPECT_NEAR(PeriodsToMilliseconds(CellLength, 0x006D), 0.99924, 0.00001);
     EXPECT_NEAR(PeriodsToMilliseconds(1000, 0x0073), 27.744, 0.001);
+}
+
+TEST(QuotedText, ShowsWhatWasTypedOnOneLineAndNoMore) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"00G6", "\"00G6\""},
+        {"", "\"\""},
+        {std::string(24, 'f'), "\"" + std::string(24, 'f') + "\""},
+        {std::string(25, 'f'), "\"" + std::string(24, 'f') + "...\""},
+        {"a\"b\\c", "\"a\\x22b\\x5Cc\""},
+        {"\x01\r\n\t\x7F", "\"\\x01\\x0D\\x0A\\x09\\x7F\""},
+        {"\xC2\xB5s", "\"\\xC2\\xB5s\""},
+    };
+    for (const auto& [text, quoted] : cases) EXPECT_EQ(QuotedText(text), quoted) << text;
 }
 
 TEST(DecodeTelegramCode, TheFourExamplesBack) {

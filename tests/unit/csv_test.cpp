@@ -1,4 +1,4 @@
-#include "batch/csv.h"
+#include "csv/csv.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +226,98 @@ TEST(CsvReader, AFailedReadIsNoEndOfTheInput) {
     CsvReader reader(in);
     EXPECT_EQ(ReadAll(reader).size(), 4u);
     EXPECT_FALSE(reader.Failed());
+}
+
+TEST(CsvReader, DialectsDifferInSeparatorBomBlanksAndLimits) {
+    auto read = [](std::string_view text, const CsvDialect& dialect) {
+        CsvReader reader(text, dialect);
+        return ReadAll(reader);
+    };
+    CsvDialect semicolons;
+    semicolons.separator = ';';
+    EXPECT_EQ(read("a;\"b;c\";d,e\n", semicolons),
+              (std::vector<Read>{{{"a", "b;c", "d,e"}, 1, ""}}));
+    CsvDialect tabs;
+    tabs.separator = '\t';
+    EXPECT_EQ(read("a\t\"x\ty\"\n", tabs), (std::vector<Read>{{{"a", "x\ty"}, 1, ""}}));
+
+    CsvDialect bom;
+    bom.byteOrderMark = false;
+    EXPECT_EQ(read("\xEF\xBB\xBF"
+                   "a,b\n",
+                   bom),
+              (std::vector<Read>{{{"\xEF\xBB\xBF"
+                                   "a",
+                                   "b"},
+                                  1,
+                                  ""}}));
+
+    // Blanks around a quoted field go; blanks of a plain field stay.
+    CsvDialect blanks;
+    blanks.blanksAroundQuotes = true;
+    EXPECT_EQ(read(" \"a,b\" ,\t\"c\"\t, d \n", blanks),
+              (std::vector<Read>{{{"a,b", "c", " d "}, 1, ""}}));
+    EXPECT_EQ(read("x \"a\"\n\"b\" y\n", blanks)[0].error,
+              "a quote inside a field that does not begin with one");
+    EXPECT_EQ(read("x \"a\"\n\"b\" y\n", blanks)[1].error,
+              "text after the closing quote of a field");
+    EXPECT_EQ(read(" \"a\" ,b\n", {})[0].error,
+              "a quote inside a field that does not begin with one");
+
+    // No line breaks in quotes: an open quote spoils its line alone.
+    CsvDialect oneLine;
+    oneLine.quotedLineBreaks = 0;
+    std::vector<Read> lines = read("\"a\nb\",c\nd\n", oneLine);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].error,
+              "a quoted field opened in line 1 is not closed within 0 line breaks; read on from "
+              "line 2");
+    EXPECT_EQ(lines[1].error, "a quote inside a field that does not begin with one");
+    EXPECT_EQ(lines[2].fields, (std::vector<std::string>{"d"}));
+    EXPECT_EQ(lines[2].line, 3u);
+
+    CsvDialect unlimited;
+    unlimited.quotedLineBreaks = unlimited.fieldBytes = unlimited.recordFields =
+        unlimited.recordBytes = CsvUnlimited;
+    const std::string big(MaxFieldBytes + 1, 'x');
+    // Appended piece by piece: GCC 12 warns falsely (restrict) on "\"" + ...
+    std::string text = big;
+    text.append(MaxRecordFields, ',').append("\n\"");
+    text.append(MaxQuotedLineBreaks + 1, '\n').append("\"\n");
+    std::vector<Read> all = read(text, unlimited);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].error, "");
+    EXPECT_EQ(all[0].fields.size(), MaxRecordFields + 1);
+    EXPECT_EQ(all[0].fields[0], big);
+    EXPECT_EQ(all[1].fields,
+              (std::vector<std::string>{std::string(MaxQuotedLineBreaks + 1, '\n')}));
+}
+
+TEST(CsvReader, AMalformedRecordSaysItsProblemAndWhereItWasFound) {
+    const struct {
+        std::string text;
+        CsvProblem problem;
+        std::size_t line, problemLine;
+    } cases[] = {
+        {"ok\n\"a\nb\"x,c\n", CsvProblem::TextAfterQuote, 2, 3},
+        {"ok\n\"a\nb\",c\"d\n", CsvProblem::QuoteInField, 2, 3},
+        {"ok\nx,\"open\nmore\n", CsvProblem::QuoteNotClosed, 2, 2},
+        {std::string("ok\n").append(MaxFieldBytes + 1, 'x'), CsvProblem::FieldTooLong, 2, 2},
+        {std::string("ok\nx").append(MaxRecordFields, ','), CsvProblem::TooManyFields, 2, 2},
+        {"ok\n", CsvProblem::None, 1, 0},
+    };
+    for (const auto& c : cases) {
+        CsvReader reader(c.text);
+        CsvRecord record;
+        ASSERT_TRUE(reader.Next(record));
+        EXPECT_EQ(record.problem, CsvProblem::None);
+        if (c.problem == CsvProblem::None) continue;
+        ASSERT_TRUE(reader.Next(record)) << c.text.substr(0, 20);
+        EXPECT_EQ(record.problem, c.problem) << c.text.substr(0, 20);
+        EXPECT_FALSE(record.error.empty());
+        EXPECT_EQ(record.line, c.line) << c.text.substr(0, 20);
+        EXPECT_EQ(record.problemLine, c.problemLine) << c.text.substr(0, 20);
+    }
 }
 
 TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {

@@ -65,6 +65,24 @@ TEST(ReadEtsExport, OneByOneWithRangeRowsQuotesAndLineBreaks) {
          {"Lamp", 0x17FF, "2/7/255", "", "Outside", 9}});
 }
 
+TEST(ReadEtsExport, AFileReadWholeKnowsNoLimitsOfFieldsOrLines) {
+    // A name of many lines and bytes, and many columns: an export is read
+    // whole, so nothing in it is too large to read.
+    std::string bytes = "Group name;Address;DatapointType";
+    for (int i = 0; i < 1100; ++i) bytes += ";Column";
+    std::string name(70000, 'n');
+    name.append(20, '\n').append("end");
+    bytes.append("\n\"").append(name).append("\";1/2/3;DPST-1-1").append(1100, ';');
+    bytes.append("\nnext;1/2/4;DPST-1-1").append(1100, ';');
+    std::string error;
+    std::optional<EtsExport> got = ReadEtsExport(bytes, error);
+    ASSERT_TRUE(got) << error.substr(0, 200);
+    ASSERT_EQ(got->addresses.size(), 2u);
+    EXPECT_EQ(got->addresses[0].name, name);
+    EXPECT_EQ(got->addresses[0].addressText, "1/2/3");
+    EXPECT_EQ(got->addresses[1].line, 23u);
+}
+
 TEST(ReadEtsExport, HeaderNamesNotPositionsDecide) {
     // Columns in another order, names in other case and spacing, commas.
     ExpectAddresses(
@@ -159,6 +177,11 @@ TEST(ReadEtsExport, BadFilesSayWhere) {
          .error = "line 2: text after the closing quote of a field"},
         {.bytes = head + "a;1/1/1;\"DPST-1-1\n\n",
          .error = "line 2: a quoted field opens here and never closes"},
+        // The line the problem stands on, and the whole text split before any row is read.
+        {.bytes = head + "\"a\nb\"c;1/1/1;\n",
+         .error = "line 3: text after the closing quote of a field"},
+        {.bytes = head + "a;1/1/256;\nb;1/1/1;x\"\n",
+         .error = "line 3: a quote inside a field that does not begin with one"},
         {.bytes = "Main\tMiddle\tSub\tMain\tMiddle\tSub\n\t\tLight\t\t\t3\n",
          .error = "line 2: a group address without a main group"},
         {.bytes = "Main\tMiddle\tSub\tMain\tMiddle\tSub\nA\t\t\t32\t\t\n",

@@ -49,6 +49,25 @@ TEST(GroupAddress, ParsesAndShowsInBothForms) {
     }
 }
 
+TEST(GroupAddress, PlainTextShowsEveryBitOfTheMainGroup) {
+    struct Case {
+        std::uint16_t word;
+        std::string_view threeLevel;
+        std::string_view twoLevel;
+    };
+    const Case cases[] = {
+        {0x0A03, "1/2/3", "1/515"},      {0x0000, "0/0/0", "0/0"},
+        {0x7FFF, "15/7/255", "15/2047"}, {0x8000, "16/0/0", "16/0"},
+        {0xFFFF, "31/7/255", "31/2047"}, {0x1FC8, "3/7/200", "3/1992"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlainGroupAddress(c.word, false), c.threeLevel);
+        EXPECT_EQ(PlainGroupAddress(c.word, true), c.twoLevel);
+        EXPECT_EQ(ParseGroupAddress(c.threeLevel), c.word) << c.threeLevel;
+        EXPECT_EQ(ParseGroupAddress(c.twoLevel), c.word) << c.twoLevel;
+    }
+}
+
 TEST(ComposeTelegram, Summaries) {
     struct Case {
         std::string_view address;

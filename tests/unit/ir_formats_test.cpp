@@ -378,6 +378,14 @@ TEST(IrFormats, UcremoteCodesetAsThePublishedOnes) {
         EXPECT_EQ(signal.reading.differentWord, 0);
     }
     EXPECT_EQ(DecodeSignal(read.codes[1]).reading.variant, ProntoVariant::Ng);
+    // Edited by hand: blanks around the quotes.
+    FormatReading edited = ReadIrFormat(
+        IrFormat::Ucremote,
+        " \"key\" , \"format\",\"code\"\n \"a b\" ,\t\"PRONTO\"\t, \"" + code1 + "\"  \n");
+    ASSERT_EQ(edited.error, "");
+    ASSERT_EQ(edited.codes.size(), 1u);
+    EXPECT_EQ(edited.codes[0].name, "a b");
+    EXPECT_EQ(DecodeSignal(edited.codes[0]).reading.telegram, (Telegram{0x0801, 1, 0x0001}));
 
     const std::pair<std::string, std::string_view> bad[] = {
         {"\"key\",\"format\",\"code\"\n\"a\",\"HEX\",\"3;0x4B36D32C;32;0\"\n",
@@ -388,7 +396,10 @@ TEST(IrFormats, UcremoteCodesetAsThePublishedOnes) {
         {"\"key\",\"format\",\"code\"\n\"a\",\"PRONTO\"\n", "line 2: 2 fields, expected 3"},
         {"\"key\",\"format\",\"code\"\n\"a\",\"PRONTO\",\"0000 006D\n",
          "line 2: a quoted field is not closed"},
-        {"\"key\",\"format\",\"code\"\n\n", "no code in the codeset"},
+        {"\"key\",\"format\",\"code\"\n\n", "line 3: no code in the codeset"},
+        {"\"key\",\"format\",\"code\"\n\"a\"x,\"PRONTO\",\"0000\"\n",
+         "line 2: text after the closing quote of a field"},
+        {"\n\n", "line 4: expected the header"},
     };
     for (const auto& [input, error] : bad) {
         std::string got = ReadIrFormat(IrFormat::Ucremote, input).error;

@@ -1,22 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "telegram/telegram.h"
-#include "telegram/text_format.h"
 #include "telegram/value_conversion.h"
 
 namespace lumitel::cli {
-
-// Numbers for people and for SVG, independent of the process locale.
-std::string FixedText(double value, int decimals);
-std::string ShortestText(double value);
-
-// The catalogue's unit of a type, in UTF-8.
-std::string UnitText(std::uint32_t code);
 
 // What a telegram's data means, one entry for each run of offered types of
 // its bit size that read the word alike.

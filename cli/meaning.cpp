@@ -1,29 +1,11 @@
-#include "cli/text.h"
+#include "cli/meaning.h"
 
-#include <charconv>
-
+#include "cli/number_text.h"
 #include "telegram/composition.h"
 #include "telegram/eis_catalogue.h"
-#include "telegram/text_encoding.h"
+#include "telegram/text_format.h"
 
 namespace lumitel::cli {
-
-std::string FixedText(double value, int decimals) {
-    char text[64];
-    auto result =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    std::string out(text, result.ptr);
-    if (out.starts_with("-") && out.find_first_not_of("-0.") == std::string::npos) out.erase(0, 1);
-    return out;
-}
-
-std::string ShortestText(double value) {
-    char text[64];
-    auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
-
-std::string UnitText(std::uint32_t code) { return Windows1252ToUtf8(UnitOfType(code)); }
 
 namespace {
 
