@@ -3,6 +3,7 @@
 #include <sstream>
 #include <utility>
 
+#include "files/output_file.h"
 #include "framework/wide_text.h"
 #include "pronto/ir_formats.h"
 
@@ -98,25 +99,21 @@ std::unique_ptr<SavedCodes> SaveCodes(const SaveRequest& request) {
     }
     saved->codes = rows.size();
 
-    HANDLE file = CreateFileW(ExtendedLengthPath(request.path).c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return saved;
+    // Whole or not at all, as lumitel-cli writes: a save that fails leaves
+    // the file that was there as it was.
+    std::string bytes;
     std::ostringstream errors;
-    bool writeFailed = false;
     lumitel::project::WriteCodeRows(
         rows, request.batch,
-        [file, &writeFailed](std::string_view bytes) {
-            DWORD written = 0;
-            writeFailed = !WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                                     nullptr) ||
-                          written != bytes.size();
-            return !writeFailed;
+        [&bytes](std::string_view part) {
+            bytes += part;
+            return true;
         },
         errors);
-    const bool closed = CloseHandle(file) != FALSE;
-    saved->written = closed && !writeFailed;
-    // Without a failed write, what the pipeline reports are rows it could not make.
+    const lumitel::files::OutputOutcome outcome = lumitel::files::WriteOutputFile(
+        Utf8FromWide(request.path), bytes, lumitel::files::Existing::Replace);
+    saved->written = outcome.result == lumitel::files::OutputResult::Written;
+    // What the pipeline reports are rows it could not make.
     if (saved->written) saved->problems = errors.str();
-    if (!saved->written) DeleteFileW(ExtendedLengthPath(request.path).c_str());
     return saved;
 }

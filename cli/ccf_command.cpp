@@ -13,7 +13,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/encode_command.h"
-#include "cli/output_file.h"
+#include "files/output_file.h"
 #include "csv/csv.h"
 #include "pronto/code_assembly.h"
 #include "pronto/code_reading.h"
@@ -255,7 +255,7 @@ std::optional<int> RefusedOutput(const std::string& command, const std::string& 
                "is never written to standard output (write ./- for a file named -)";
         return 2;
     }
-    if (PathExists(path)) {
+    if (files::PathExists(path)) {
         Message(std::cerr) << command << ": '" << path
                            << "' exists already; the output is always a new file";
         return 2;
@@ -267,26 +267,26 @@ std::optional<int> RefusedOutput(const std::string& command, const std::string& 
 // OUT, reads that back (the same bytes: the same check holds), and only
 // then gives it its name, which must still be free.
 int WriteChecked(const std::string& command, const std::string& path, const std::string& after) {
-    OutputOutcome out =
-        WriteOutputFile(path, after, Existing::Keep, [&](const std::string& temporary) {
+    files::OutputOutcome out =
+        files::WriteOutputFile(path, after, files::Existing::Keep, [&](const std::string& temporary) {
             InputBytes back = ReadInput(temporary, after.size());
             if (back.status != InputStatus::Read) return std::string("it cannot be read");
             return back.bytes == after ? std::string() : std::string("other bytes");
         });
     switch (out.result) {
-        case OutputResult::Written:
+        case files::OutputResult::Written:
             return 0;
-        case OutputResult::Exists:
+        case files::OutputResult::Exists:
             Message(std::cerr)
                 << command << ": '" << path
                 << "' exists already (it appeared while this ran); the output is always a "
                    "new file, nothing written";
             return 2;
-        case OutputResult::CheckFailed:
+        case files::OutputResult::CheckFailed:
             Message(std::cerr) << command << ": '" << path << "' did not read back as written ("
                                << out.why << "); nothing written";
             return 1;
-        case OutputResult::Failed:
+        case files::OutputResult::Failed:
             break;
     }
     Message(std::cerr) << command << ": cannot write '" << path << "' (" << out.why

@@ -15,18 +15,6 @@
 
 namespace lumitel::cli {
 
-#ifdef _WIN32
-std::wstring WidePath(const std::string& path) {
-    // The full path, in the extended-length form past MAX_PATH.
-    const std::wstring wide = WideFromUtf8(path);
-    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    std::wstring full(size, L'\0');
-    const DWORD length = size != 0 ? GetFullPathNameW(wide.c_str(), size, full.data(), nullptr) : 0;
-    full.resize(length != 0 && length < size ? length : 0);
-    return full.empty() ? wide : ExtendedLengthPath(full);
-}
-#endif
-
 namespace {
 
 // The size of an open file when it is a regular one; none for a pipe or a device.

@@ -14,12 +14,6 @@ namespace lumitel::cli {
 // reading a folder, which some systems open as a file that fails its reads.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
-#ifdef _WIN32
-// A path named in UTF-8 as the wide calls take it: full, and in the
-// extended-length form, so that any letters and paths past MAX_PATH work.
-std::wstring WidePath(const std::string& path);
-#endif
-
 // A file named in UTF-8, or standard input for "-", read as a stream in
 // binary mode through OpenFile, so batch streams from any path.
 class InputFile : public std::streambuf {

@@ -5,7 +5,7 @@
 #include "batch/message.h"
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "cli/output_file.h"
+#include "files/output_file.h"
 #include "cli/svg_plot.h"
 #include "pronto/code_reading.h"
 
@@ -28,8 +28,8 @@ int RunPlot(const PlotArguments& args) {
     std::string svg = PlotSvg(reading, args.twoLevel ? 1 : 0);
     if (args.output == "-") {
         WriteBinaryStdout(svg);
-    } else if (OutputOutcome out = WriteOutputFile(args.output, svg, Existing::Replace);
-               out.result != OutputResult::Written) {
+    } else if (files::OutputOutcome out = files::WriteOutputFile(args.output, svg, files::Existing::Replace);
+               out.result != files::OutputResult::Written) {
         Message(std::cerr) << "lumitel-cli plot: cannot write '" << args.output << "' (" << out.why
                            << "); a file of that name is as it was";
         return 1;

@@ -40,3 +40,12 @@ std::wstring ExtendedLengthPath(const std::wstring& path) {
     if (path.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + path.substr(2);
     return L"\\\\?\\" + path;
 }
+
+std::wstring WidePath(const std::string& path) {
+    const std::wstring wide = WideFromUtf8(path);
+    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    std::wstring full(size, L'\0');
+    const DWORD length = size != 0 ? GetFullPathNameW(wide.c_str(), size, full.data(), nullptr) : 0;
+    full.resize(length != 0 && length < size ? length : 0);
+    return full.empty() ? wide : ExtendedLengthPath(full);
+}

@@ -19,3 +19,7 @@ std::string Utf8FromWide(std::wstring_view text);
 // extended-length form (\\?\ in front), which they accept at any length;
 // shorter paths as they are.
 std::wstring ExtendedLengthPath(const std::wstring& path);
+
+// A path named in UTF-8 as the wide calls take it: full, and in the
+// extended-length form, so that any letters and paths past MAX_PATH work.
+std::wstring WidePath(const std::string& path);

@@ -11,13 +11,13 @@ log=build/clang-tidy.log
 : >"$log"
 
 # Our product code that a build compiles; tests and the stand-in are left out.
-ours="^$root/(telegram|pronto|ccf|batch|project|senders|reference|cli|hook|framework|app|placement)/[^/]*\.cpp$"
+ours="^$root/(csv|telegram|pronto|ccf|batch|project|senders|reference|files|cli|hook|framework|app|placement)/[^/]*\.cpp$"
 sources() { sed -n 's/^ *"file": "\(.*\)",\?$/\1/p' "$1" | grep -E "$ours" | sort -u; }
 
 native=$(sources build/native/compile_commands.json)
 echo "$native" | xargs -P"$jobs" -n1 clang-tidy -p build/native --quiet >>"$log" 2>&1 || true
 
-windows=$(sources build/win32/compile_commands.json | grep -vE "^$root/(telegram|pronto|ccf|batch|project)/" || true)
+windows=$(sources build/win32/compile_commands.json | grep -vE "^$root/(csv|telegram|pronto|ccf|batch|project)/" || true)
 if [[ -n $windows ]]; then
     # clang knows neither GCC's stack-boundary flag nor, on its own, where the
     # posix-thread toolchain keeps its C++ headers.

@@ -1,4 +1,4 @@
-#include "cli/output_file.h"
+#include "files/output_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <optional>
 #include <sstream>
 
-namespace lumitel::cli {
+namespace lumitel::files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -110,4 +110,4 @@ TEST_F(OutputFileTest, FailuresSayWhyAndLeaveNothing) {
 }
 
 }  // namespace
-}  // namespace lumitel::cli
+}  // namespace lumitel::files

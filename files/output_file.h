@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace lumitel::cli {
+namespace lumitel::files {
 
 // What becomes of a file that is there already.
 enum class Existing {
@@ -32,4 +32,4 @@ OutputOutcome WriteOutputFile(
 // True when something, of whatever kind, stands at the path.
 bool PathExists(const std::string& path);
 
-}  // namespace lumitel::cli
+}  // namespace lumitel::files

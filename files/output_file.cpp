@@ -1,4 +1,4 @@
-#include "cli/output_file.h"
+#include "files/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,14 +10,13 @@
 #include <io.h>
 #include <windows.h>
 
-#include "cli/console.h"
 #include "framework/wide_text.h"
 #else
 #include <unistd.h>
 #include <cstdlib>
 #endif
 
-namespace lumitel::cli {
+namespace lumitel::files {
 
 namespace {
 
@@ -212,4 +211,4 @@ OutputOutcome WriteOutputFile(const std::string& path, std::string_view bytes, E
     return moved;
 }
 
-}  // namespace lumitel::cli
+}  // namespace lumitel::files
