@@ -28,7 +28,7 @@ constexpr UINT_PTR PlacementTimer = 1;
 
 constexpr UINT CopyAsTexts[] = {IDS_COPY_AS_PRONTO,      IDS_COPY_AS_RAW,       IDS_COPY_AS_LIRC,
                                 IDS_COPY_AS_GLOBALCACHE, IDS_COPY_AS_BROADLINK, IDS_COPY_AS_FLIPPER,
-                                IDS_COPY_AS_ESPHOME};
+                                IDS_COPY_AS_ESPHOME,     IDS_COPY_AS_UCREMOTE};
 static_assert(std::size(CopyAsTexts) == lumitel::AllIrFormats.size());
 
 constexpr wchar_t PreviousProcProperty[] = L"LumitelCodeBoxProc";

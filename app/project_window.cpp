@@ -32,13 +32,13 @@ constexpr UINT RowsDelayMs = 250;
 enum Column { AddressColumn, NameColumn, DptColumn, EisTypeColumn, ValueColumn, PlacedColumn };
 
 constexpr UINT SaveTypeTexts[] = {
-    IDS_SAVE_AS_PRONTO,    IDS_SAVE_AS_RAW,     IDS_SAVE_AS_LIRC,   IDS_SAVE_AS_GLOBALCACHE,
-    IDS_SAVE_AS_BROADLINK, IDS_SAVE_AS_FLIPPER, IDS_SAVE_AS_ESPHOME};
+    IDS_SAVE_AS_PRONTO,    IDS_SAVE_AS_RAW,     IDS_SAVE_AS_LIRC,    IDS_SAVE_AS_GLOBALCACHE,
+    IDS_SAVE_AS_BROADLINK, IDS_SAVE_AS_FLIPPER, IDS_SAVE_AS_ESPHOME, IDS_SAVE_AS_UCREMOTE};
 static_assert(std::size(SaveTypeTexts) == lumitel::AllIrFormats.size());
 
 // The file name's extension of each export format, in the order of AllIrFormats.
 constexpr const wchar_t* SaveExtensions[] = {L"csv", L"csv", L"conf", L"csv",
-                                             L"csv", L"ir",  L"yaml"};
+                                             L"csv", L"ir",  L"yaml", L"csv"};
 static_assert(std::size(SaveExtensions) == lumitel::AllIrFormats.size());
 
 std::wstring Number(std::size_t value) { return std::to_wstring(value); }

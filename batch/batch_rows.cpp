@@ -211,8 +211,14 @@ int RunBatchRows(std::istream& in, const BatchOptions& options, const BatchWrite
                 name = given.empty() ? MadeCodeName(address, telegram->typeText, value, record.line)
                                      : names.Given(ValidCodeName(given), record.line);
             }
-            ExportResult made = document ? DocumentEntry(format, parsed.code, options.times, name)
-                                         : ExportCode(format, parsed.code, options.times, name);
+            // A document's entries go straight into the output, uncopied.
+            ExportResult made;
+            if (document) {
+                made.error =
+                    AppendDocumentEntry(out.Buffer(), format, parsed.code, options.times, name);
+            } else {
+                made = ExportCode(format, parsed.code, options.times, name);
+            }
             if (!made.error.empty()) {
                 report(record.line, made.error + "; row skipped");
                 bad = true;
@@ -220,9 +226,7 @@ int RunBatchRows(std::istream& in, const BatchOptions& options, const BatchWrite
             }
             code = std::move(made.text);
         }
-        if (document) {
-            out.Buffer() += code;
-        } else {
+        if (!document) {
             row.assign(fields.begin(), fields.end());
             row.push_back(composed.summary);
             row.push_back(code);

@@ -65,11 +65,13 @@ void AddBatchCommand(CLI::App& app, int& exitCode) {
         ->add_option(
             "FILE", args->file,
             "CSV with a header row group_address,type,value, optionally variant "
-            "(standard/ng), repeat (0/1) and name (for lirc, flipper, esphome); - for stdin")
+            "(standard/ng), repeat (0/1) and name (for lirc, flipper, esphome, ucremote); - for "
+            "stdin")
         ->required();
     batch->footer(
         "Writes the rows with the columns summary and code added, as CSV with CR LF line ends; "
-        "for lirc, flipper and esphome one document with a named code per row (names from the "
+        "for lirc, flipper, esphome and ucremote one document with a named code per row (names "
+        "from the "
         "name column, else made from address, type, value and line). Rows are read, made and "
         "written one at a time. Bad rows are reported on stderr with their line number and "
         "skipped; the exit code is then 1.");

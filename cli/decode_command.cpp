@@ -36,12 +36,31 @@ struct Input {
     std::string where;  // "line 3", "code 2", or empty for a lone argument
 };
 
-std::string FrameLine(const TelegramReading& reading, std::size_t index) {
-    const TelegramFrame& frame = reading.frames[index];
+// A decoded code as a form shows it: its places, its repetition.
+struct CodeView {
+    explicit CodeView(const TelegramReading& read) : reading(read) {}
+    const TelegramReading& reading;
+    BurstPlace where = ProntoWordPlace;
+    bool words = true;   // the form's places are Pronto words
+    bool pronto = true;  // the form holds Pronto text, so encode's are words
+    std::string repetition;
+    bool carrierImplied = false;
+    std::string form;  // the form's name, for what it does not state
+};
+
+std::string Places(const CodeView& view, const TelegramFrame& frame) {
+    if (view.words) {
+        return "words " + std::to_string(frame.firstWord) + "-" +
+               std::to_string(frame.firstWord + frame.words - 1);
+    }
+    return FramePlaces(frame, view.where);
+}
+
+std::string FrameLine(const CodeView& view, std::size_t index) {
+    const TelegramFrame& frame = view.reading.frames[index];
     int number = static_cast<int>(index) + 1;
-    std::string line = ByteText(frame.value) + " " + std::string(FrameRoleName(number)) +
-                       ", words " + std::to_string(frame.firstWord) + "-" +
-                       std::to_string(frame.firstWord + frame.words - 1);
+    std::string line = ByteText(frame.value) + " " + std::string(FrameRoleName(number)) + ", " +
+                       Places(view, frame);
     if (number == 1) {
         int sizeCode = frame.value & 0x0F;
         int bits = BitsForSizeCode(sizeCode);
@@ -53,29 +72,46 @@ std::string FrameLine(const TelegramReading& reading, std::size_t index) {
     return line;
 }
 
-void PrintText(std::ostream& out, const TelegramReading& reading, int gaDual) {
+std::string CarrierLine(const CodeView& view) {
+    const ProntoCode& code = view.reading.pronto;
+    std::string line = FixedText(CarrierKilohertz(code.frequency), 3) + " kHz";
+    line += view.carrierImplied
+                ? " implied by the cell, as " + view.form + " states none (frequency word " +
+                      WordText(code.frequency) + ")"
+                : " (frequency word " + WordText(code.frequency) + ")";
+    return line + ", a cell of " + std::to_string(CellLength) + " periods lasts " +
+           FixedText(PeriodsToMilliseconds(CellLength, code.frequency), 3) + " ms";
+}
+
+// What the receiver did to bursts and spaces: "bursts 100 µs longer, spaces 100 µs shorter".
+std::string ExcessText(double excess, int decimals, const std::string& unit) {
+    const std::string amount = FixedText(std::abs(excess), decimals) + " " + unit;
+    return excess < 0 ? "bursts " + amount + " shorter, spaces " + amount + " longer"
+                      : "bursts " + amount + " longer, spaces " + amount + " shorter";
+}
+
+// The timing line of a Pronto code that is not encode's own: the cell and
+// mark excess measured and taken out.
+std::string ProntoTimingLine(const TelegramReading& reading) {
+    const TimingFit& fit = reading.timing;
+    return "a cell lasts " + FixedText(fit.cell, 1) + " periods (" +
+           FixedText((fit.cell / CellLength - 1) * 100, 1) + " % off 38; at most " +
+           FixedText(CellTolerance * 100, 0) + " %); " + ExcessText(fit.markExcess, 1, "periods");
+}
+
+void PrintText(std::ostream& out, const CodeView& view, int gaDual) {
+    const TelegramReading& reading = view.reading;
     const ProntoCode& code = reading.pronto;
     bool pronto = !reading.error || IsFramingProblem(reading.error.problem);
-    if (pronto) {
-        out << "carrier:       " << FixedText(CarrierKilohertz(code.frequency), 3)
-            << " kHz (frequency word " << WordText(code.frequency) << "), a cell of " << CellLength
-            << " periods lasts " << FixedText(PeriodsToMilliseconds(CellLength, code.frequency), 3)
-            << " ms\n";
-    }
+    if (pronto && code.frequency != 0) out << "carrier:       " << CarrierLine(view) << '\n';
     if (!reading.error) {
-        if (reading.repetition) {
-            out << "repetition:    on, " << code.repeatCount
-                << " burst pairs in word 4, repeated while the key is held\n";
-        } else {
-            out << "repetition:    off, " << code.onceCount
-                << " burst pairs in word 3, sent once\n";
-        }
+        out << "repetition:    " << view.repetition << '\n';
         bool ng = reading.variant == ProntoVariant::Ng;
         out << "variant:       " << (ng ? "NG (gaps of 5 cells)" : "Standard (gaps of 3 cells)")
             << '\n';
     }
     for (std::size_t i = 0; i < reading.frames.size(); ++i) {
-        out << "frame " << i + 1 << ":       " << FrameLine(reading, i) << '\n';
+        out << "frame " << i + 1 << ":       " << FrameLine(view, i) << '\n';
     }
     if (reading.error) {
         out << "error:         " << reading.error.message << '\n';
@@ -101,20 +137,27 @@ void PrintText(std::ostream& out, const TelegramReading& reading, int gaDual) {
     if (groups.empty() && telegram.bits != 0) {
         out << "meaning:       no offered type has " << telegram.bits << " bits\n";
     }
+    const char* what = view.pronto ? "words" : "timings";
     if (reading.differentWord == 0) {
-        out << "encode:        makes the same words\n";
+        out << "encode:        makes the same " << what << '\n';
+    } else if (view.words || reading.differentWord < FirstBurstWord) {
+        out << "encode:        makes other " << what << ", from word " << reading.differentWord
+            << " on\n";
     } else {
-        out << "encode:        makes other words, from word " << reading.differentWord << " on\n";
+        out << "encode:        makes other " << what << ", from "
+            << view.where(static_cast<std::size_t>(reading.differentWord - FirstBurstWord))
+            << " on\n";
     }
 }
 
-Json JsonOf(const Input& input, const TelegramReading& reading, int gaDual) {
+Json JsonOf(const std::string& text, const CodeView& view, int gaDual) {
+    const TelegramReading& reading = view.reading;
     Json json;
-    json["code"] = input.text;
+    json["code"] = text;
     json["valid"] = !reading.error;
     const ProntoCode& code = reading.pronto;
     bool pronto = !reading.error || IsFramingProblem(reading.error.problem);
-    if (pronto) {
+    if (pronto && code.frequency != 0) {
         json["carrier"] = {
             {"frequencyWord", WordText(code.frequency)},
             {"kHz", CarrierKilohertz(code.frequency)},
@@ -124,31 +167,42 @@ Json JsonOf(const Input& input, const TelegramReading& reading, int gaDual) {
     }
     if (!reading.error) {
         json["repetition"] = reading.repetition;
+        json["repetitionText"] = view.repetition;
+        json["copies"] = reading.copies;
         json["variant"] = reading.variant == ProntoVariant::Ng ? "ng" : "standard";
     }
     Json frames = Json::array();
     for (std::size_t i = 0; i < reading.frames.size(); ++i) {
         const TelegramFrame& frame = reading.frames[i];
-        frames.push_back({
+        Json entry = {
             {"frame", i + 1},
             {"role", FrameRoleName(static_cast<int>(i) + 1)},
             {"value", frame.value},
             {"hex", ByteText(frame.value)},
-            {"firstWord", frame.firstWord},
-            {"words", frame.words},
-            {"ngFixed", frame.ngFixed},
-            {"startMs", PeriodsToMilliseconds(static_cast<double>(frame.start), code.frequency)},
-            {"lengthMs", PeriodsToMilliseconds(static_cast<double>(frame.length), code.frequency)},
-        });
+        };
+        if (view.words) {
+            entry["firstWord"] = frame.firstWord;
+            entry["words"] = frame.words;
+        } else {
+            entry["where"] = Places(view, frame);
+        }
+        entry["ngFixed"] = frame.ngFixed;
+        entry["startMs"] = PeriodsToMilliseconds(static_cast<double>(frame.start), code.frequency);
+        entry["lengthMs"] =
+            PeriodsToMilliseconds(static_cast<double>(frame.length), code.frequency);
+        frames.push_back(entry);
     }
     json["frames"] = frames;
     if (reading.error) {
-        json["error"] = {
-            {"problem", CodeProblemName(reading.error.problem)},
-            {"word", reading.error.word},
-            {"frame", reading.error.frame == 0 ? Json() : Json(reading.error.frame)},
-            {"message", reading.error.message},
-        };
+        Json error = {{"problem", CodeProblemName(reading.error.problem)}};
+        if (view.words) {
+            error["word"] = reading.error.word;
+        } else {
+            error["where"] = reading.error.where.empty() ? Json() : Json(reading.error.where);
+        }
+        error["frame"] = reading.error.frame == 0 ? Json() : Json(reading.error.frame);
+        error["message"] = reading.error.message;
+        json["error"] = error;
         return json;
     }
     const Telegram& telegram = reading.telegram;
@@ -206,10 +260,15 @@ std::vector<Input> InputsFrom(const DecodeArguments& args, InputStatus& status) 
     return inputs;
 }
 
-std::string SignalLine(const SignalReading& signal) {
+std::string SignalLine(const SignalReading& signal, const std::string& form) {
     std::string line = "a cell lasts " + FixedText(signal.cellMicroseconds, 1) + " µs (" +
-                       FixedText(signal.cellOff * 100, 1) +
-                       " % off 38 carrier periods; at most 5 %)";
+                       FixedText(signal.cellOff * 100, 1) + " % off ";
+    if (signal.carrierImplied) {
+        line += "38 periods of 38.03 kHz; " + form + " states no carrier: at most 12 %)";
+    } else {
+        line += "38 carrier periods; at most " + FixedText(CellTolerance * 100, 0) + " %)";
+    }
+    line += "; " + ExcessText(signal.markExcessMicroseconds, 0, "µs");
     if (!signal.worstWhere.empty()) {
         line += "; worst duration: " + signal.worstWhere + ", " +
                 FixedText(signal.worstMicroseconds, 0) + " µs for " +
@@ -223,7 +282,7 @@ int DecodeOther(const Input& input, IrFormat format, const DecodeArguments& args
     int gaDual = args.twoLevel ? 1 : 0;
     std::string where = input.where.empty() ? "" : input.where + ": ";
     std::string name(IrFormatName(format));
-    FormatReading read = ReadIrFormat(format, input.text);
+    DecodedText read = DecodeCodeText(input.text, format);
     if (!read.error.empty()) {
         Message(std::cerr) << "lumitel-cli decode: " << where << name << ": " << read.error;
         if (args.json) {
@@ -241,42 +300,53 @@ int DecodeOther(const Input& input, IrFormat format, const DecodeArguments& args
         return 1;
     }
     int exitCode = 0;
-    for (const ReadCode& code : read.codes) {
-        SignalReading signal = DecodeSignal(code);
+    for (const DecodedCode& decoded : read.codes) {
+        const ReadCode& code = decoded.code;
+        const SignalReading& signal = decoded.signal;
         std::string label = name + (code.name.empty() ? "" : " code " + code.name);
         if (!signal.error.empty()) {
             exitCode = 1;
             Message(std::cerr) << "lumitel-cli decode: " << where << label << ": " << signal.error;
         }
+        const bool prontoText = !code.pronto.empty();
+        CodeView view(signal.reading);
+        view.words = false;
+        view.pronto = prontoText;
+        view.form = name;
+        view.carrierImplied = signal.carrierImplied;
+        view.repetition = RepetitionText(format, code, signal);
+        view.where = [&code, prontoText](std::size_t index) {
+            if (prontoText) return code.prontoWhere + ", " + ProntoWordPlace(index);
+            return index < code.where.size() ? code.where[index] : std::string("the end");
+        };
         if (args.json) {
-            Json json = JsonOf({input.text, input.where}, signal.reading, gaDual);
+            Json json = JsonOf(input.text, view, gaDual);
             json["format"] = name;
             json["name"] = code.name;
-            json["valid"] = signal.error.empty();
             json["cellUs"] = signal.cellMicroseconds;
             json["cellOffPercent"] = signal.cellOff * 100;
+            json["markExcessUs"] = signal.markExcessMicroseconds;
+            json["carrierImplied"] = signal.carrierImplied;
             json["worstOffPercent"] = signal.worstOff * 100;
             json["worstWhere"] = signal.worstWhere;
             json["copies"] = signal.copies;
-            if (!signal.error.empty()) json["error"]["message"] = signal.error;
+            json["sent"] = code.signal.repeat.empty() ? 1 : code.signal.times;
+            if (code.signal.waitMicroseconds >= 0) json["waitUs"] = code.signal.waitMicroseconds;
             std::cout << json.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
             continue;
         }
         if (!first) std::cout << '\n';
         first = false;
         std::cout << "format:        " << label << '\n';
-        if (signal.error.empty() || signal.reading.error) {
-            std::cout << "timing:        " << SignalLine(signal) << '\n';
+        if (prontoText) {
+            if (signal.reading.differentWord != 0 || signal.reading.error)
+                std::cout << "timing:        " << ProntoTimingLine(signal.reading) << '\n';
+        } else if (signal.cellMicroseconds > 0) {
+            std::cout << "timing:        " << SignalLine(signal, name) << '\n';
         }
-        if (signal.copies > 1) std::cout << "telegrams:     " << signal.copies << ", the same\n";
-        if (code.signal.times > 1) {
-            std::cout << "sent:          the repeat part " << code.signal.times << " times\n";
-        }
-        if (!signal.error.empty() && !signal.reading.error) {
-            std::cout << "error:         " << signal.error << '\n';
-            continue;
-        }
-        PrintText(std::cout, signal.reading, gaDual);
+        if (signal.error.empty() && signal.copies > 1)
+            std::cout << "telegrams:     " << signal.copies << ", the same\n";
+        PrintText(std::cout, view, gaDual);
     }
     return exitCode;
 }
@@ -284,10 +354,8 @@ int DecodeOther(const Input& input, IrFormat format, const DecodeArguments& args
 int RunDecode(const DecodeArguments& args) {
     std::optional<IrFormat> forced = IrFormatOfName(args.format);
     if (!forced && args.format != "auto") {
-        Message(std::cerr)
-            << "lumitel-cli decode: --format '" << args.format
-            << "': expected auto, pronto, raw, lirc, globalcache, broadlink, flipper or "
-               "esphome";
+        Message(std::cerr) << "lumitel-cli decode: --format '" << args.format
+                           << "': expected auto, " << IrFormatList();
         return 2;
     }
     InputStatus status = InputStatus::Read;
@@ -322,9 +390,11 @@ int RunDecode(const DecodeArguments& args) {
                                << (input.where.empty() ? "" : input.where + ": ")
                                << reading.error.message;
         }
+        CodeView view(reading);
+        view.repetition = ProntoRepetitionText(reading);
         if (args.json) {
             // Codes come from outside: bytes that are no UTF-8 must not stop the output.
-            std::cout << JsonOf(input, reading, gaDual)
+            std::cout << JsonOf(input.text, view, gaDual)
                              .dump(-1, ' ', false, Json::error_handler_t::replace)
                       << '\n';
             continue;
@@ -332,7 +402,11 @@ int RunDecode(const DecodeArguments& args) {
         if (!first) std::cout << '\n';
         first = false;
         if (headers) std::cout << input.where << ":\n";
-        PrintText(std::cout, reading, gaDual);
+        const TimingFit& fit = reading.timing;
+        const bool measured = fit.pairs != 0 && (fit.cell != CellLength || fit.markExcess != 0);
+        if (measured && (reading.differentWord != 0 || IsFramingProblem(reading.error.problem)))
+            std::cout << "timing:        " << ProntoTimingLine(reading) << '\n';
+        PrintText(std::cout, view, gaDual);
     }
     return exitCode;
 }
@@ -350,25 +424,29 @@ int PrintDecodedCode(const std::string& code, bool json, bool twoLevel) {
 void AddDecodeCommand(CLI::App& app, int& exitCode) {
     auto args = std::make_shared<DecodeArguments>();
     CLI::App* decode =
-        app.add_subcommand("decode", "Read Pronto codes back into the telegrams they send");
+        app.add_subcommand("decode", "Read codes of every form back into the telegrams they send");
     decode->add_flag("--two-level", args->twoLevel,
                      "Show group addresses in two levels (GADual non-zero)");
     decode->add_flag("--json", args->json, "Print one JSON object per code, one per line");
     decode->add_option("--format", args->format,
-                       "auto (default: told from the text), pronto, raw, lirc, globalcache, "
-                       "broadlink, flipper or esphome");
+                       "auto (default: told from the text), " + IrFormatList());
     std::vector<std::string> formats{"auto"};
     for (const std::string& name : FormatNames()) formats.push_back(name);
     decode->get_option("--format")->check(reference::Choices(formats));
     decode->add_option("CODE", args->codes,
                        "Codes, each as one argument (quoted); none: one per line on stdin (a "
-                       "lircd.conf, Flipper file or ESPHome YAML: the whole input)");
+                       "lircd.conf, Flipper file, ESPHome YAML or codeset: the whole input)");
     decode->footer(
-        "Codes in other forms than Pronto are read as timings. Tolerance: the cell is measured "
-        "from the code and may be 5 % off 38 carrier periods (or of 38.03 kHz where the format "
-        "has no carrier); every edge must lie within 0.45 cell of the cell grid from its "
-        "frame's start, so each duration may be 10 % off (runs of up to 4 cells; longer ones "
-        "0.45 cell). The worst duration is reported.");
+        "Codes in other forms than Pronto are read as timings, by the same rules. The cell (38 "
+        "carrier periods) is measured from the code and may be 8.5 % off the carrier it states; "
+        "raw and Broadlink state none, so the cell gives it (898 to 1137 us, frequency words "
+        "0062 to 007C). What bursts are longer than whole cells (spaces shorter) is taken out; "
+        "then every edge must lie within 0.45 cell of the grid from its frame's start. Gaps of "
+        "3 (Standard) or 5 (NG) cells, at least 8 after the trailer; NG's closing pair may be "
+        "followed by any pause; the last space of a timing form may be of any length or "
+        "missing; telegrams one after another are copies and must be the same. The cell, what "
+        "bursts were longer, the worst duration and the repetition in the form's own terms are "
+        "reported.");
     decode->callback([args, &exitCode] { exitCode = RunDecode(*args); });
 }
 

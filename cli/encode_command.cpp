@@ -39,17 +39,20 @@ const char* const FormatHelp =
     "flipper: a Flipper Zero IR signals file in microseconds; the Flipper repeats any signal "
     "while the button is held and cannot say \"once\"; the repeat part is written --times "
     "times. esphome: a remote_transmitter.transmit_raw action with carrier_frequency and code "
-    "in microseconds; the repeat part goes to its repeat: times: --times.";
+    "in microseconds; the repeat part goes to its repeat: times: --times, with wait_time: 0ms so "
+    "that the copies follow at the code's own gap. ucremote: a codeset for the Bulk Import of "
+    "Unfolded Circle's remotes, a CSV file \"key\",\"format\",\"code\" with the Pronto code "
+    "(format PRONTO); the remote sends the repeat part while the key is held; --times does not "
+    "apply.";
 
 void AddFormatOptions(CLI::App& command, FormatOptions& options, bool batch) {
-    command.add_option("--format", options.format,
-                       "pronto, raw, lirc, globalcache, broadlink, flipper or esphome");
+    command.add_option("--format", options.format, IrFormatList());
     command.add_option("--times", options.times,
                        "How often the repeat part is sent, where the format counts (default 1)");
     if (!batch) {
         command.add_option("--name", options.name,
-                           "The code's name in lirc, flipper and esphome (default from address, "
-                           "type and value)");
+                           "The code's name in lirc, flipper, esphome and ucremote (default from "
+                           "address, type and value)");
     }
     // Named for the help, the manual and the completion; ResolveFormat judges.
     command.get_option("--format")->check(reference::Choices(FormatNames()));
@@ -66,8 +69,7 @@ std::vector<std::string> FormatNames() {
 bool ResolveFormat(const FormatOptions& options, IrFormat& format, int& times, std::string& error) {
     std::optional<IrFormat> named = IrFormatOfName(options.format);
     if (!named) {
-        error = "--format '" + options.format +
-                "': expected pronto, raw, lirc, globalcache, broadlink, flipper or esphome";
+        error = "--format '" + options.format + "': expected " + IrFormatList();
         return false;
     }
     if (options.times < 1 || options.times > 1000) {

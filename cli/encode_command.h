@@ -36,7 +36,7 @@ void AddFormatOptions(CLI::App& command, FormatOptions& options, bool batch);
 std::vector<std::string> FormatNames();
 bool ResolveFormat(const FormatOptions& options, IrFormat& format, int& times, std::string& error);
 
-// What becomes of the repeat part in each format, for --help and README.
+// What becomes of the repeat part in each format, for --help and the reference.
 extern const char* const FormatHelp;
 
 // What the options and the settings file come to, explicit options winning.

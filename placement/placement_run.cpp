@@ -1,6 +1,7 @@
 #include "placement/placement_run.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <span>
 
@@ -61,6 +62,19 @@ static_assert(std::size(PartTexts) == PartCount && InPartOrder(),
 
 const char* MissingText(Part part) { return PartTexts[static_cast<std::size_t>(part)].missing; }
 
+// PlacementTexts: the run's own texts, then the parts'.
+constexpr const char* RunTexts[] = {
+    CodeSet,        NoCode,         NoClipboard, NoPointer,          NoWindowBelowCursor,
+    OverLumitel,    PostRefused,    WindowGone,  DeleteStaysEnabled, DeleteNotTaken,
+    CodeNotArrived, AddIrStaysOpen,
+};
+constexpr auto AllTexts = [] {
+    std::array<const char*, std::size(RunTexts) + PartCount> texts{};
+    auto next = std::copy(std::begin(RunTexts), std::end(RunTexts), texts.begin());
+    for (const PartText& text : PartTexts) *next++ = text.missing;
+    return texts;
+}();
+
 // The pauses of Fixed pacing.
 constexpr std::int64_t PropertiesDelayMs = 1000;
 constexpr std::int64_t DeleteIntervalMs = 100;
@@ -94,6 +108,8 @@ auto DeleteTaken(PlacementEditor& editor, std::int64_t clickMs) {
 }
 
 }  // namespace
+
+std::span<const char* const> PlacementTexts() { return AllTexts; }
 
 PlacementSettings ReadPlacementSettings(std::string_view pacing, long long deadlineMs) {
     PlacementSettings settings;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace lumitel {
@@ -79,9 +80,13 @@ public:
 };
 
 struct PlacementOutcome {
-    const char* text;
+    const char* text;  // one of PlacementTexts()
     bool error;
 };
+
+// Every text a run can end with, "Code set!" first. The tables of messages
+// in the documents and help pages are held against this list.
+std::span<const char* const> PlacementTexts();
 
 // One run. Advance it with the time, again and again (every 20 to 50 ms):
 // it does what can be done now and returns; the outcome is there once it

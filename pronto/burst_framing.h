@@ -153,7 +153,48 @@ constexpr StoredTexts MakeNgTexts() {
 
 inline constexpr StoredTexts NgTexts = MakeNgTexts();
 
+// The same as words, for what works on the durations themselves.
+struct StoredBurstWords {
+    std::array<std::uint16_t, 12> words{};
+    std::uint8_t count = 0;
+};
+
+using StoredWords = std::array<StoredBurstWords, TrailerIndex + 1>;
+
+constexpr StoredWords MakeWords(const StoredTexts& texts) {
+    StoredWords all{};
+    for (int index = 0; index <= TrailerIndex; ++index) {
+        const StoredBurstText& text = texts[index];
+        StoredBurstWords& words = all[index];
+        for (int at = 0; at + 4 <= text.size; at += 5) {
+            unsigned word = 0;
+            for (int i = at; i < at + 4; ++i)
+                word = word << 4 | unsigned(HexDigitValue(text.chars[i]));
+            words.words[words.count++] = static_cast<std::uint16_t>(word);
+        }
+    }
+    return all;
+}
+
+inline constexpr StoredWords StandardWords = MakeWords(StandardTexts);
+inline constexpr StoredWords NgWords = MakeWords(NgTexts);
+static_assert(NgWords[TrailerIndex].count == 12 && NgWords[TrailerIndex].words[9] == 0x0180);
+static_assert(StandardWords[0].count == 2 && StandardWords[0].words[0] == 10 * CellLength);
+
 }  // namespace framing
+
+// The burst words of a byte value 0..255 or of TrailerIndex, as
+// BurstsForValue writes them; none for an index out of range.
+struct BurstWords {
+    const std::uint16_t* words;
+    std::size_t count;
+};
+
+inline BurstWords BurstWordsForValue(int index, ProntoVariant variant) {
+    if (index < 0 || index > TrailerIndex) return {nullptr, 0};
+    const auto& all = variant == ProntoVariant::Ng ? framing::NgWords : framing::StandardWords;
+    return {all[index].words.data(), all[index].count};
+}
 
 // The burst text of a byte value 0..255 or of TrailerIndex. Reads constant
 // data only; an index out of range gives the empty text.

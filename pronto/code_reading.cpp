@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "telegram/text_format.h"
 
@@ -20,28 +21,6 @@ constexpr bool ReadWord(std::string_view text, std::uint16_t& word) {
     word = static_cast<std::uint16_t>(value);
     return true;
 }
-
-// NG's fixed texts as words, to recognise them in a code.
-struct FixedWords {
-    int index = 0;
-    std::array<std::uint16_t, 12> words{};
-    std::size_t count = 0;
-};
-
-constexpr std::array<FixedWords, NgFixedBursts.size()> MakeFixedWords() {
-    std::array<FixedWords, NgFixedBursts.size()> all{};
-    for (std::size_t f = 0; f < NgFixedBursts.size(); ++f) {
-        std::string_view text = NgFixedBursts[f].text;
-        all[f].index = NgFixedBursts[f].index;
-        for (std::size_t at = 0; at + 4 <= text.size(); at += 5) {
-            ReadWord(text.substr(at, 4), all[f].words[all[f].count++]);
-        }
-    }
-    return all;
-}
-
-constexpr auto NgFixedWords = MakeFixedWords();
-static_assert(NgFixedWords[7].count == 12 && NgFixedWords[7].words[9] == 0x0180);
 
 // Periods as cells with one decimal: "4.4".
 // Rounded on the magnitude, so that a negative time reads "-0.3", never "0.-3".
@@ -86,7 +65,8 @@ std::string_view FormatName(std::uint16_t format) {
 }
 
 CodeError Fail(CodeProblem problem, int word, int frame, const std::string& detail) {
-    CodeError error{problem, word, frame, {}};
+    CodeError error{problem, word, frame, {}, {}};
+    if (word != 0) error.where = "word " + DecimalText(word);
     if (frame != 0) {
         error.message +=
             "frame " + DecimalText(frame) + " (" + std::string(FrameRoleName(frame)) + ")";
@@ -106,7 +86,9 @@ struct FrameScan {
     int value = 0;
     std::size_t words = 0;
     std::int64_t length = 0;
-    std::int64_t gap = 0;
+    std::int64_t gap = 0;    // from the closing cell's boundary
+    std::int64_t space = 0;  // the space itself, from the closing burst's end
+    bool openGap = false;    // the gap is the silence after the code
 };
 
 // The nearest cell boundary of an edge, if the edge lies close enough.
@@ -114,70 +96,6 @@ bool OnGrid(std::int64_t periods, std::int64_t& cell, std::int64_t& off) {
     cell = (periods + CellLength / 2) / CellLength;
     off = periods - cell * CellLength;
     return off >= -EdgeTolerance && off <= EdgeTolerance;
-}
-
-CodeError OffGrid(std::size_t index, int frame, std::int64_t periods, std::int64_t off,
-                  bool burst) {
-    return Fail(CodeProblem::OffGrid, BurstWord(index), frame,
-                std::string(burst ? "the burst" : "the space") + " ends " + DecimalText(periods) +
-                    " periods (" + Cells(periods) + " cells) after the frame's start, " +
-                    DecimalText(off < 0 ? -off : off) + " from a cell boundary; expected at most " +
-                    DecimalText(EdgeTolerance) + " (0.45 cell)");
-}
-
-// One byte frame from bursts[at], which begins a pair: runs are cut at
-// the cell boundaries nearest their edges, counted from the frame's start
-// so that jitter does not add up.
-CodeError ScanFrame(const std::vector<std::uint16_t>& bursts, std::size_t at, int frame,
-                    FrameScan& scan) {
-    std::int64_t t = 0;
-    std::int64_t cell = 0;
-    int value = 0;
-    for (std::size_t i = at;; i += 2) {
-        std::int64_t end = 0, off = 0;
-        t += bursts[i];
-        if (!OnGrid(t, end, off)) return OffGrid(i, frame, t, off, true);
-        if (end <= cell) {
-            return Fail(CodeProblem::ShortRun, BurstWord(i), frame,
-                        "a burst of " + DecimalText(bursts[i]) +
-                            " periods, shorter than a cell; expected at least one cell (" +
-                            DecimalText(CellLength) + " periods)");
-        }
-        if (end > ClosingEdge) {
-            return Fail(CodeProblem::CarrierInGap, BurstWord(i), frame,
-                        "the carrier stays on until cell " + DecimalText(end) +
-                            "; expected the gap (off) after the closing cell, cell 10");
-        }
-        cell = end;  // cells up to here are on: data bits 0
-
-        t += bursts[i + 1];  // the counts made the bursts whole pairs
-        if (cell == ClosingEdge) {
-            scan.value = value;
-            scan.words = i + 2 - at;
-            scan.length = t;
-            scan.gap = t - ClosingEdge * CellLength;
-            return {};
-        }
-        if (!OnGrid(t, end, off)) return OffGrid(i + 1, frame, t, off, false);
-        if (end <= cell) {
-            return Fail(CodeProblem::ShortRun, BurstWord(i + 1), frame,
-                        "a space of " + DecimalText(bursts[i + 1]) +
-                            " periods, shorter than a cell; expected at least one cell (" +
-                            DecimalText(CellLength) + " periods)");
-        }
-        if (end >= ClosingEdge) {
-            return Fail(CodeProblem::BadClosingCell, BurstWord(i + 1), frame,
-                        "the carrier is off in the closing cell (cell 10); expected on");
-        }
-        for (std::int64_t c = cell; c < end; ++c) value |= 1 << (c - 1);  // off: data bit 1
-        cell = end;
-        if (i + 2 >= bursts.size()) {
-            return Fail(CodeProblem::CodeEnds, BurstWord(i + 2), frame,
-                        "the code ends after cell " + DecimalText(cell) +
-                            " of the frame; expected the rest of the frame up to its closing "
-                            "cell and gap");
-        }
-    }
 }
 
 enum class GapKind { Standard, Ng, Trailer, Bad };
@@ -195,10 +113,11 @@ GapKind KindOfGap(std::int64_t gap) {
 
 bool IsNgFixed(const std::vector<std::uint16_t>& bursts, std::size_t at, std::size_t words,
                int index) {
-    for (const FixedWords& fixed : NgFixedWords) {
+    for (const NgFixedBurst& fixed : NgFixedBursts) {
         if (fixed.index != index) continue;
-        return fixed.count == words &&
-               std::equal(fixed.words.begin(), fixed.words.begin() + words, bursts.begin() + at);
+        const BurstWords ng = BurstWordsForValue(index, ProntoVariant::Ng);
+        return ng.count == words && at + words <= bursts.size() &&
+               std::equal(ng.words, ng.words + words, bursts.begin() + at);
     }
     return false;
 }
@@ -207,6 +126,287 @@ std::vector<std::uint16_t> AllWords(const ProntoCode& code) {
     std::vector<std::uint16_t> words{code.format, code.frequency, code.onceCount, code.repeatCount};
     words.insert(words.end(), code.bursts.begin(), code.bursts.end());
     return words;
+}
+
+// One telegram of a code, as far as it was read.
+struct Copy {
+    std::vector<TelegramFrame> frames;
+    FrameSequence indices{};
+    GapKind variant = GapKind::Standard;
+    bool ngTrailer = false;
+    std::size_t trailerEnd = 0;  // the burst after the trailer frame
+    std::size_t end = 0;         // the burst after the copy, NG's closing pair included
+};
+
+std::string CopyText(const Telegram& telegram, GapKind variant) {
+    return "group address word " + WordText(telegram.groupAddress) + ", data [" +
+           WordText(telegram.data) + "], size code " + DecimalText(SizeCodeForBits(telegram.bits)) +
+           (variant == GapKind::Ng ? ", NG" : ", Standard");
+}
+
+// Demodulates bursts into telegrams: each frame's edges on the cell grid
+// from the frame's start, copies one after another.
+class Demodulator {
+public:
+    Demodulator(const std::vector<std::uint16_t>& bursts, bool openEnd, const BurstPlace& where)
+        : m_bursts(bursts), m_given(bursts.size()), m_where(where) {
+        // Without a final space the code ends in silence all the same.
+        if (m_bursts.size() % 2 == 1) m_bursts.push_back(0xFFFF);
+        if (openEnd && !m_bursts.empty()) m_open = m_bursts.size() - 1;
+    }
+
+    void Read(TelegramReading& reading) {
+        Copy first;
+        if (CodeError error = ReadCopy(0, first)) {
+            reading.frames = std::move(first.frames);
+            reading.error = std::move(error);
+            return;
+        }
+        const Telegram telegram = TelegramOfFrames(first.indices);
+        reading.copies = 1;
+        for (std::size_t at = first.end, trailerEnd = first.trailerEnd; at < m_bursts.size();) {
+            m_copy = reading.copies + 1;
+            Copy next;
+            CodeError error = ReadCopy(at, next);
+            if (error && error.frame == 1) {
+                // What follows is not even a lead byte: words after the code.
+                m_copy = 0;
+                std::string copy =
+                    reading.copies > 1 ? " of telegram " + DecimalText(reading.copies) : "";
+                error = Fail(CodeProblem::ExtraWords, trailerEnd, 0,
+                             "expected the end of the code after the trailer (frame 6)" + copy +
+                                 " or another copy of the telegram (read as one: " + error.message +
+                                 ")");
+            }
+            if (error) {
+                reading.frames = std::move(first.frames);
+                reading.error = std::move(error);
+                return;
+            }
+            const Telegram again = TelegramOfFrames(next.indices);
+            if (!(again == telegram) || next.variant != first.variant) {
+                error = Fail(CodeProblem::CopiesDiffer, at, 0,
+                             "it sends " + CopyText(again, next.variant) +
+                                 "; expected the same telegram as telegram 1 (" +
+                                 CopyText(telegram, first.variant) + ")");
+                reading.frames = std::move(first.frames);
+                reading.error = std::move(error);
+                return;
+            }
+            ++reading.copies;
+            at = next.end;
+            trailerEnd = next.trailerEnd;
+        }
+        reading.frames = std::move(first.frames);
+        reading.variant =
+            first.variant == GapKind::Ng ? ProntoVariant::Ng : ProntoVariant::Standard;
+        reading.ngTrailer = first.ngTrailer;
+        reading.sizeCode = first.indices[0] & 0x0F;
+        reading.telegram = telegram;
+    }
+
+private:
+    std::string Where(std::size_t index) const { return m_where(std::min(index, m_given)); }
+
+    CodeError Fail(CodeProblem problem, std::size_t index, int frame,
+                   const std::string& detail) const {
+        CodeError error{problem, BurstWord(std::min(index, m_given)), frame, {}, Where(index)};
+        if (m_copy > 1)
+            error.message += "telegram " + DecimalText(m_copy) + (frame != 0 ? ": " : ", from ");
+        if (frame != 0) {
+            error.message +=
+                "frame " + DecimalText(frame) + " (" + std::string(FrameRoleName(frame)) + "), ";
+        }
+        error.message += error.where + ": " + detail;
+        return error;
+    }
+
+    CodeError OffGrid(std::size_t index, int frame, std::int64_t periods, std::int64_t off,
+                      bool burst) const {
+        return Fail(CodeProblem::OffGrid, index, frame,
+                    std::string(burst ? "the burst" : "the space") + " ends " +
+                        DecimalText(periods) + " periods (" + Cells(periods) +
+                        " cells) after the frame's start, " + DecimalText(off < 0 ? -off : off) +
+                        " from a cell boundary; expected at most " + DecimalText(EdgeTolerance) +
+                        " (0.45 cell)");
+    }
+
+    // One byte frame from bursts[at], which begins a pair: runs are cut at
+    // the cell boundaries nearest their edges, counted from the frame's
+    // start so that jitter does not add up.
+    CodeError ScanFrame(std::size_t at, int frame, FrameScan& scan) const {
+        const std::vector<std::uint16_t>& bursts = m_bursts;
+        std::int64_t t = 0;
+        std::int64_t cell = 0;
+        int value = 0;
+        for (std::size_t i = at;; i += 2) {
+            std::int64_t end = 0, off = 0;
+            t += bursts[i];
+            if (!OnGrid(t, end, off)) return OffGrid(i, frame, t, off, true);
+            if (end <= cell) {
+                return Fail(CodeProblem::ShortRun, i, frame,
+                            "a burst of " + DecimalText(bursts[i]) +
+                                " periods, shorter than a cell; expected at least one cell (" +
+                                DecimalText(CellLength) + " periods)");
+            }
+            if (end > ClosingEdge) {
+                return Fail(CodeProblem::CarrierInGap, i, frame,
+                            "the carrier stays on until cell " + DecimalText(end) +
+                                "; expected the gap (off) after the closing cell, cell 10");
+            }
+            cell = end;  // cells up to here are on: data bits 0
+
+            if (cell == ClosingEdge) {
+                scan.value = value;
+                scan.words = i + 2 - at;
+                scan.openGap = i + 1 == m_open;
+                scan.length = t + bursts[i + 1];
+                scan.gap = scan.length - ClosingEdge * CellLength;
+                scan.space = bursts[i + 1];
+                return {};
+            }
+            if (i + 1 == m_open) return Ends(i + 1, frame, cell);
+            t += bursts[i + 1];  // the bursts are whole pairs
+            if (!OnGrid(t, end, off)) return OffGrid(i + 1, frame, t, off, false);
+            if (end <= cell) {
+                return Fail(CodeProblem::ShortRun, i + 1, frame,
+                            "a space of " + DecimalText(bursts[i + 1]) +
+                                " periods, shorter than a cell; expected at least one cell (" +
+                                DecimalText(CellLength) + " periods)");
+            }
+            if (end >= ClosingEdge) {
+                return Fail(CodeProblem::BadClosingCell, i + 1, frame,
+                            "the carrier is off in the closing cell (cell 10); expected on");
+            }
+            for (std::int64_t c = cell; c < end; ++c) value |= 1 << (c - 1);  // off: data bit 1
+            cell = end;
+            if (i + 2 >= bursts.size()) return Ends(i + 2, frame, cell);
+        }
+    }
+
+    CodeError Ends(std::size_t index, int frame, std::int64_t cell) const {
+        return Fail(CodeProblem::CodeEnds, index, frame,
+                    "the code ends after cell " + DecimalText(cell) +
+                        " of the frame; expected the rest of the frame up to its closing cell "
+                        "and gap");
+    }
+
+    CodeError ReadCopy(std::size_t at, Copy& copy) const {
+        const std::vector<std::uint16_t>& bursts = m_bursts;
+        std::int64_t start = 0;
+        for (int frame = 1; frame <= TelegramFrameCount; ++frame) {
+            if (at >= bursts.size() || (at >= m_given && at == m_open)) {
+                return Fail(CodeProblem::CodeEnds, at, frame,
+                            "the code ends after " + Where(at == 0 ? 0 : at - 1) +
+                                "; expected six frames (lead byte, address high and low, two "
+                                "data bytes, trailer)");
+            }
+            FrameScan scan;
+            if (CodeError error = ScanFrame(at, frame, scan)) return error;
+            TelegramFrame read;
+            read.firstBurst = at;
+            read.firstWord = BurstWord(at);
+            read.words = static_cast<int>(scan.words);
+            read.value = scan.value;
+            read.start = start;
+            read.length = scan.length;
+            read.gap = scan.gap;
+            const std::size_t gapAt = at + scan.words - 1;
+            // Counted from the closing cell's boundary, or, where the
+            // closing burst ends off it, as the space it is: a long burst's
+            // jitter does not make the gap after it another.
+            GapKind gap = scan.openGap ? GapKind::Trailer : KindOfGap(scan.gap);
+            if (gap == GapKind::Bad) gap = KindOfGap(scan.space);
+            const std::string gapText = "a gap of " + Cells(scan.gap) + " cells";
+
+            if (scan.openGap && frame < TelegramFrameCount) {
+                copy.frames.push_back(read);
+                return Fail(CodeProblem::CodeEnds, gapAt, frame,
+                            "the code ends after byte " + ByteText(scan.value) +
+                                "; expected six frames (lead byte, address high and low, two "
+                                "data bytes, trailer)");
+            }
+            if (gap == GapKind::Bad) {
+                return Fail(CodeProblem::BadGap, gapAt, frame,
+                            gapText +
+                                " after the closing cell; expected 3 (Standard) or 5 (NG) cells, "
+                                "or at least " +
+                                DecimalText(TrailerGapCells) + " after the trailer");
+            }
+            if (frame < TelegramFrameCount) {
+                copy.frames.push_back(read);
+                if (gap == GapKind::Trailer) {
+                    return Fail(CodeProblem::EarlyTrailer, gapAt, frame,
+                                gapText + " after byte " + ByteText(scan.value) +
+                                    "; expected 3 (Standard) or 5 (NG) cells, as the trailer "
+                                    "comes only as frame 6");
+                }
+                if (frame == 1) {
+                    copy.variant = gap;
+                    if ((scan.value & 0xF0) != LeadByteBase || (scan.value & 0x0F) > 5) {
+                        return Fail(CodeProblem::NotALeadByte, at, frame,
+                                    "byte " + ByteText(scan.value) +
+                                        "; expected a lead byte, 0x50 to 0x55 (0x50 OR the size "
+                                        "code)");
+                    }
+                } else if (gap != copy.variant) {
+                    bool ng = copy.variant == GapKind::Ng;
+                    return Fail(CodeProblem::MixedGaps, gapAt, frame,
+                                gapText + "; expected " + (ng ? "5" : "3") +
+                                    " like the lead byte's (" + (ng ? "NG" : "Standard") + ")");
+                }
+                copy.frames.back().ngFixed = IsNgFixed(m_bursts, at, scan.words, scan.value);
+                copy.indices[frame - 1] = scan.value;
+            } else {
+                read.trailer = true;
+                if (scan.value != 0xAA || gap != GapKind::Trailer) {
+                    copy.frames.push_back(read);
+                    return Fail(CodeProblem::NotATrailer, at, frame,
+                                "byte " + ByteText(scan.value) + " with " + gapText +
+                                    "; expected the trailer, 0xAA with a gap of at least " +
+                                    DecimalText(TrailerGapCells) + " cells");
+                }
+                std::size_t after = at + scan.words;
+                copy.trailerEnd = after;
+                // NG's fixed trailer ends with a pair shorter than a cell; any
+                // pause may follow its burst.
+                if (after + 1 < bursts.size() && bursts[after] < NgClosingBurstLimit &&
+                    (after + 1 == m_open || bursts[after + 1] >= NgClosingSpaceMinimum)) {
+                    copy.ngTrailer = true;
+                    read.words += 2;
+                    read.length += bursts[after] + std::min<std::int64_t>(bursts[after + 1], 24);
+                    after += 2;
+                }
+                read.ngFixed =
+                    IsNgFixed(m_bursts, at, static_cast<std::size_t>(read.words), TrailerIndex);
+                copy.frames.push_back(read);
+                copy.indices[frame - 1] = TrailerIndex;
+                copy.end = after;
+            }
+            at += scan.words;
+            start += read.length;
+        }
+        return {};
+    }
+
+    std::vector<std::uint16_t> m_bursts;
+    std::size_t m_given;  // bursts given; one more is the missing final space
+    std::size_t m_open = static_cast<std::size_t>(-1);
+    const BurstPlace& m_where;
+    int m_copy = 0;  // the copy being read, from 1; 0 while it is the first
+};
+
+double Median(std::vector<double>& values) {
+    auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// A number with one decimal, the sign in front: "-5.2".
+std::string Tenths(double value) {
+    long long tenths = std::llround(std::abs(value) * 10);
+    return std::string(value < 0 && tenths != 0 ? "-" : "") + DecimalText(tenths / 10) + "." +
+           DecimalText(tenths % 10);
 }
 
 }  // namespace
@@ -259,6 +459,10 @@ std::string_view CodeProblemName(CodeProblem problem) {
             return "early-trailer";
         case CodeProblem::NotATrailer:
             return "not-a-trailer";
+        case CodeProblem::CellOff:
+            return "cell-off";
+        case CodeProblem::CopiesDiffer:
+            return "copies-differ";
         case CodeProblem::ExtraWords:
             return "extra-words";
     }
@@ -356,6 +560,70 @@ ProntoParse ParseProntoCode(std::string_view text) {
     return result;
 }
 
+std::string ProntoWordPlace(std::size_t index) { return "word " + DecimalText(BurstWord(index)); }
+
+TimingFit MeasureTiming(const std::vector<double>& durations, double expectedCell) {
+    TimingFit fit;
+    fit.cell = expectedCell;
+    // Calls `f(burst, space, n, m)` for each pair of a burst and its space
+    // of at most `most` cells each, n and m the cells they are in `cell`,
+    // each within `slack` of a whole cell.
+    auto pairs = [&durations](double cell, double most, double slack, auto f) {
+        for (std::size_t i = 0; i + 1 < durations.size(); i += 2) {
+            const double on = durations[i] / cell, off = durations[i + 1] / cell;
+            const double n = std::round(on), m = std::round(off);
+            if (n < 1 || n > most || m < 1 || m > most) continue;
+            if (std::abs(on - n) > slack || std::abs(off - m) > slack) continue;
+            f(durations[i], durations[i + 1], n, m);
+        }
+    };
+    std::vector<double> cells;
+    auto cellOf = [&cells](double on, double off, double n, double m) {
+        cells.push_back((on + off) / (n + m));
+    };
+    // A first cell: the median over pairs of short runs, counted first in
+    // the expected cell, then in the one found, so that no single run
+    // sways it.
+    for (int pass = 0; pass < 2; ++pass) {
+        cells.clear();
+        pairs(fit.cell, 2, 0.5, cellOf);
+        if (cells.empty()) return fit;
+        fit.cell = Median(cells);
+    }
+    fit.pairs = cells.size();
+    // Then the median over all pairs of runs up to ten cells that lie
+    // clearly on that grid: more pairs than the short ones alone, so that
+    // the jitter of single durations weighs less, and still none of the
+    // few that NG's fixed texts move on purpose.
+    cells.clear();
+    pairs(fit.cell, 10, 0.35, cellOf);
+    if (!cells.empty()) fit.cell = Median(cells);
+    std::vector<double> excess;
+    pairs(fit.cell, 2, 0.5, [&excess, &fit](double on, double off, double n, double m) {
+        excess.push_back((on - off - (n - m) * fit.cell) / 2);
+    });
+    if (!excess.empty()) fit.markExcess = Median(excess);
+    return fit;
+}
+
+std::vector<std::uint16_t> GridBursts(const std::vector<double>& periods, const TimingFit& fit) {
+    const double scale = fit.pairs == 0 ? 1.0 : CellLength / fit.cell;
+    const double excess = fit.pairs == 0 ? 0.0 : fit.markExcess;
+    std::vector<std::uint16_t> grid;
+    grid.reserve(periods.size());
+    for (std::size_t i = 0; i < periods.size(); ++i) {
+        const double corrected = (periods[i] + (i % 2 == 0 ? -excess : excess)) * scale;
+        grid.push_back(
+            static_cast<std::uint16_t>(std::clamp<long long>(std::llround(corrected), 1, 0xFFFF)));
+    }
+    return grid;
+}
+
+void ReadTelegrams(const std::vector<std::uint16_t>& bursts, bool openEnd, const BurstPlace& where,
+                   TelegramReading& reading) {
+    Demodulator(bursts, openEnd, where).Read(reading);
+}
+
 TelegramReading DecodeTelegramCode(std::string_view text) {
     TelegramReading reading;
     ProntoParse parse = ParseProntoCode(text);
@@ -365,7 +633,6 @@ TelegramReading DecodeTelegramCode(std::string_view text) {
         return reading;
     }
     const ProntoCode& code = reading.pronto;
-    const std::vector<std::uint16_t>& bursts = code.bursts;
     if (code.onceCount == 0 && code.repeatCount == 0) {
         reading.error = Fail(CodeProblem::NoBurstPairs, 3, 0,
                              "no burst pairs in words 3 and 4; expected a telegram's pairs in "
@@ -381,113 +648,35 @@ TelegramReading DecodeTelegramCode(std::string_view text) {
     }
     reading.repetition = code.onceCount == 0;
 
-    FrameSequence indices{};
-    GapKind variantGap = GapKind::Standard;
-    std::size_t at = 0;
-    std::int64_t start = 0;
-    for (int frame = 1; frame <= TelegramFrameCount; ++frame) {
-        if (at >= bursts.size()) {
-            reading.error = Fail(CodeProblem::CodeEnds, BurstWord(at), frame,
-                                 "the code ends after word " + DecimalText(BurstWord(at) - 1) +
-                                     "; expected six frames (lead byte, address high and low, "
-                                     "two data bytes, trailer)");
-            return reading;
-        }
-        FrameScan scan;
-        if (CodeError error = ScanFrame(bursts, at, frame, scan)) {
-            reading.error = std::move(error);
-            return reading;
-        }
-        TelegramFrame read;
-        read.firstWord = BurstWord(at);
-        read.words = static_cast<int>(scan.words);
-        read.value = scan.value;
-        read.start = start;
-        read.length = scan.length;
-        read.gap = scan.gap;
-        const int gapWord = read.firstWord + read.words - 1;
-        const GapKind gap = KindOfGap(scan.gap);
-        const std::string gapText = "a gap of " + Cells(scan.gap) + " cells";
-
-        if (gap == GapKind::Bad) {
-            reading.error = Fail(CodeProblem::BadGap, gapWord, frame,
-                                 gapText +
-                                     " after the closing cell; expected 3 (Standard) or 5 "
-                                     "(NG) cells, or at least " +
-                                     DecimalText(TrailerGapCells) + " after the trailer");
-            return reading;
-        }
-        if (frame < TelegramFrameCount) {
-            reading.frames.push_back(read);
-            if (gap == GapKind::Trailer) {
-                reading.error = Fail(CodeProblem::EarlyTrailer, gapWord, frame,
-                                     gapText + " after byte " + ByteText(scan.value) +
-                                         "; expected 3 (Standard) or 5 (NG) cells, as the "
-                                         "trailer comes only as frame 6");
-                return reading;
-            }
-            if (frame == 1) {
-                variantGap = gap;
-                if ((scan.value & 0xF0) != LeadByteBase || (scan.value & 0x0F) > 5) {
-                    reading.error = Fail(CodeProblem::NotALeadByte, read.firstWord, frame,
-                                         "byte " + ByteText(scan.value) +
-                                             "; expected a lead byte, 0x50 to 0x55 (0x50 OR "
-                                             "the size code)");
-                    return reading;
-                }
-            } else if (gap != variantGap) {
-                bool ng = variantGap == GapKind::Ng;
-                reading.error =
-                    Fail(CodeProblem::MixedGaps, gapWord, frame,
-                         gapText + "; expected " + (ng ? "5" : "3") + " like the lead byte's (" +
-                             (ng ? "NG" : "Standard") + ")");
-                return reading;
-            }
-            reading.frames.back().ngFixed = IsNgFixed(bursts, at, scan.words, scan.value);
-            indices[frame - 1] = scan.value;
-        } else {
-            read.trailer = true;
-            if (scan.value != 0xAA || gap != GapKind::Trailer) {
-                reading.frames.push_back(read);
-                reading.error = Fail(CodeProblem::NotATrailer, read.firstWord, frame,
-                                     "byte " + ByteText(scan.value) + " with " + gapText +
-                                         "; expected the trailer, 0xAA with a gap of at least " +
-                                         DecimalText(TrailerGapCells) + " cells");
-                return reading;
-            }
-            std::size_t rest = bursts.size() - (at + scan.words);
-            std::size_t after = at + scan.words;
-            // NG's fixed trailer ends with a pair shorter than a cell.
-            if (rest == 2 && bursts[after] < CellLength && bursts[after + 1] < CellLength) {
-                reading.ngTrailer = true;
-                read.words += 2;
-                read.length += bursts[after] + bursts[after + 1];
-                rest = 0;
-            }
-            read.ngFixed =
-                IsNgFixed(bursts, at, static_cast<std::size_t>(read.words), TrailerIndex);
-            reading.frames.push_back(read);
-            if (rest != 0) {
-                reading.error = Fail(CodeProblem::ExtraWords, read.firstWord + read.words, 0,
-                                     "expected the end of the code after the trailer (frame 6)");
-                return reading;
-            }
-            indices[frame - 1] = TrailerIndex;
-        }
-        at += static_cast<std::size_t>(read.words);
-        start += read.length;
+    std::vector<double> periods(code.bursts.begin(), code.bursts.end());
+    reading.timing = MeasureTiming(periods, CellLength);
+    const double off = reading.timing.cell / CellLength - 1;
+    if (std::abs(off) > CellTolerance) {
+        reading.error = Fail(CodeProblem::CellOff, 0, 0,
+                             "a cell lasts " + Tenths(reading.timing.cell) +
+                                 " periods (the median of a burst and its space of one or two "
+                                 "cells each), " +
+                                 Tenths(off * 100) + " % off 38; expected within " +
+                                 Tenths(CellTolerance * 100) + " %");
+        return reading;
     }
+    ReadTelegrams(GridBursts(periods, reading.timing), false, ProntoWordPlace, reading);
+    if (reading.error) return reading;
 
-    reading.variant = variantGap == GapKind::Ng ? ProntoVariant::Ng : ProntoVariant::Standard;
-    reading.sizeCode = indices[0] & 0x0F;
-    reading.telegram = TelegramOfFrames(indices);
-
+    // What encode makes of this telegram, once for every copy.
     std::string header = WordText(code.format) + " " + WordText(code.frequency);
-    ProntoParse generated = ParseProntoCode(
-        BuildProntoCodeOfFrames(indices, reading.variant, reading.repetition, header));
-    std::vector<std::uint16_t> ours = AllWords(generated.code), theirs = AllWords(code);
-    auto [mine, given] = std::mismatch(ours.begin(), ours.end(), theirs.begin(), theirs.end());
-    if (mine != ours.end() || given != theirs.end()) {
+    ProntoCode ours = ParseProntoCode(BuildProntoCodeOfFrames(TelegramFrames(reading.telegram),
+                                                              reading.variant, false, header))
+                          .code;
+    const auto pairs = static_cast<std::uint16_t>(ours.onceCount * reading.copies);
+    ours.onceCount = reading.repetition ? 0 : pairs;
+    ours.repeatCount = reading.repetition ? pairs : 0;
+    const std::vector<std::uint16_t> one = ours.bursts;
+    for (int c = 1; c < reading.copies; ++c)
+        ours.bursts.insert(ours.bursts.end(), one.begin(), one.end());
+    std::vector<std::uint16_t> mine = AllWords(ours), theirs = AllWords(code);
+    auto [made, given] = std::mismatch(mine.begin(), mine.end(), theirs.begin(), theirs.end());
+    if (made != mine.end() || given != theirs.end()) {
         reading.differentWord = static_cast<int>(given - theirs.begin()) + 1;
     }
     return reading;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,19 @@ inline constexpr int EdgeTolerance = 17;
 // the rule, 10.1 in NG's fixed text).
 inline constexpr int TrailerGapCells = 8;
 
+// NG's fixed trailer closes with a pair shorter than a cell, 17 periods on
+// and 24 off. A burst of less than this many periods after the trailer's
+// gap is that pair's (a telegram's first burst is a whole cell)...
+inline constexpr int NgClosingBurstLimit = 26;  // 0.7 cell
+// ...and any space of at least this many ends it: the copy that follows
+// may come straight on or after any pause.
+inline constexpr int NgClosingSpaceMinimum = 15;  // 0.4 cell
+
+// A learned code's cell may be this far off 38 periods of the carrier its
+// code states: a sender's clock 5 % off, 3 % of jitter on every duration
+// (which may all lean one way), and the rounding of whole microseconds.
+inline constexpr double CellTolerance = 0.085;
+
 // Word positions count from 1: format, frequency, two counts, then bursts.
 inline constexpr int FirstBurstWord = 5;
 inline constexpr int TelegramFrameCount = 6;
@@ -58,7 +72,9 @@ enum class CodeProblem {
     NotALeadByte,
     EarlyTrailer,  // a trailer's gap before the sixth frame
     NotATrailer,
-    ExtraWords,  // words after the trailer
+    CellOff,       // the measured cell is too far off 38 periods
+    CopiesDiffer,  // a later copy sends another telegram
+    ExtraWords,    // words after the trailer that are no further copy
 };
 
 // "not-a-word", "count-mismatch"...: stable names for scripts.
@@ -75,6 +91,7 @@ struct CodeError {
     int word = 0;
     int frame = 0;
     std::string message;
+    std::string where;  // the place in the form the code came in: "word 17", "line 3, value 7"
 
     explicit operator bool() const { return problem != CodeProblem::None; }
 };
@@ -102,9 +119,10 @@ ProntoParse ParseProntoCode(std::string_view text);
 std::string_view FrameRoleName(int frame);
 
 struct TelegramFrame {
-    int firstWord = 0;  // position of its first burst word
-    int words = 0;      // its burst words, NG's closing pair of the trailer included
-    int value = 0;      // the byte; the trailer carries 0xAA
+    std::size_t firstBurst = 0;  // index of its first burst, from 0
+    int firstWord = 0;           // position of its first burst word
+    int words = 0;               // its burst words, NG's closing pair of the trailer included
+    int value = 0;               // the byte; the trailer carries 0xAA
     bool trailer = false;
     bool ngFixed = false;     // exactly NG's fixed text of its index
     std::int64_t start = 0;   // periods from the first burst of the code
@@ -112,10 +130,37 @@ struct TelegramFrame {
     std::int64_t gap = 0;     // periods after the closing cell's boundary
 };
 
+// How a learned code departs from the cell grid, measured from the code
+// itself over pairs of a burst and its space, so that long bursts and short
+// spaces cancel: the cell, the median of a pair's length per cell, first
+// over the pairs of one or two cells each, then over all pairs of up to ten
+// cells within 0.35 cell of that grid; and the mark excess, the median over
+// the short pairs of what bursts are longer (and spaces shorter) than whole
+// cells. Both are in the durations' own unit.
+struct TimingFit {
+    double cell = 0;
+    double markExcess = 0;
+    std::size_t pairs = 0;  // short pairs measured; none: the cell as expected
+};
+
+// `durations`: on, off, on... ; `expectedCell`: the cell they should have.
+TimingFit MeasureTiming(const std::vector<double>& durations, double expectedCell);
+
+// Durations in periods with the fit's mark excess taken out, scaled to
+// 38-period cells and rounded to whole periods (1 to FFFF).
+std::vector<std::uint16_t> GridBursts(const std::vector<double>& periods, const TimingFit& fit);
+
+// A burst's place in the form its code came in, for messages: "word 17" in
+// a Pronto code, "line 3, value 7" elsewhere. Called with an index past
+// the last burst for the end of the code.
+using BurstPlace = std::function<std::string(std::size_t index)>;
+
 struct TelegramReading {
     ProntoCode pronto;
     CodeError error;
-    std::vector<TelegramFrame> frames;  // as far as they could be read
+    std::vector<TelegramFrame> frames;  // the first copy's, as far as they could be read
+    int copies = 0;                     // telegrams in a row, each the same
+    TimingFit timing;                   // in periods
     // The rest holds when there is no error.
     ProntoVariant variant = ProntoVariant::Standard;
     bool repetition = false;  // the pairs stand in the second count word
@@ -130,8 +175,21 @@ struct TelegramReading {
 };
 
 // Reads a code back into the telegram it sends: strict Pronto checking,
-// then demodulation by timing into six frames. Never fails on input: what
-// is wrong is in the result's error.
+// the cell and mark excess measured and taken out (a cell at most
+// CellTolerance off 38 periods), then demodulation by timing into six
+// frames, as many times as copies follow each other. Never fails on input:
+// what is wrong is in the result's error.
 TelegramReading DecodeTelegramCode(std::string_view text);
+
+// The demodulation alone, on bursts in periods of a 38-period cell:
+// copies of six frames each, the same telegram in every copy. `openEnd`:
+// the last space is the silence after the code, of any length (timing
+// forms); `where` names places in messages. Fills the reading's frames,
+// copies, telegram and error; its `pronto` is not touched.
+void ReadTelegrams(const std::vector<std::uint16_t>& bursts, bool openEnd, const BurstPlace& where,
+                   TelegramReading& reading);
+
+// The place of burst `index` in a Pronto code: "word 17".
+std::string ProntoWordPlace(std::size_t index);
 
 }  // namespace lumitel

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -14,44 +16,120 @@ namespace lumitel {
 
 namespace {
 
-// Appends `count` numbers, each after its separator, written in place. A
-// code holds dozens of numbers but only a handful of distinct ones, so
-// each is formatted once: formatting was most of an export's time.
-template <typename Separator, typename Number>
-void AppendNumbers(std::string& out, std::size_t count, Separator separator, Number number) {
-    struct Formatted {
-        long long value;
-        std::size_t length;
-        char text[21];
-    };
-    std::array<Formatted, 16> seen;
-    std::size_t known = 0;
-    std::size_t at = out.size();
-    out.resize(at + count * 32);  // a separator of at most 8, a number of at most 21
-    char* end = out.data() + at;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::string_view before = separator(i);
-        // Byte by byte: these runs are too short for a memmove call.
-        for (char c : before) *end++ = c;
-        const long long value = number(i);
-        const Formatted* hit = nullptr;
-        for (std::size_t k = 0; k < known && hit == nullptr; ++k) {
-            if (seen[k].value == value) hit = &seen[k];
-        }
-        Formatted made;
-        if (hit == nullptr) {
-            made.value = value;
-            made.length = static_cast<std::size_t>(WriteDecimal(made.text, value) - made.text);
-            if (known < seen.size()) seen[known++] = made;
-            hit = &made;
-        }
-        for (std::size_t c = 0; c < hit->length; ++c) *end++ = hit->text[c];
+// The durations a sender without a repeat count sends, as words: the
+// once part, then the repeat part `times` times.
+class Unrolled {
+public:
+    Unrolled(const ProntoCode& code, int times)
+        : m_bursts(code.bursts),
+          m_once(std::min<std::size_t>(std::size_t{2} * code.onceCount, code.bursts.size())),
+          m_times(static_cast<std::size_t>(times)) {}
+    // Only the repeat part, for a sender that repeats it itself.
+    static Unrolled RepeatPart(const ProntoCode& code) {
+        Unrolled part(code, 1);
+        part.m_once = 0;
+        return part;
     }
-    out.resize(static_cast<std::size_t>(end - out.data()));
-}
+    std::size_t size() const { return m_once + (m_bursts.size() - m_once) * m_times; }
+    // The words as runs: the once part, then the repeat part once per time.
+    std::size_t Runs() const { return 1 + m_times; }
+    std::span<const std::uint16_t> Run(std::size_t run) const {
+        if (run == 0) return {m_bursts.data(), m_once};
+        return {m_bursts.data() + m_once, m_bursts.size() - m_once};
+    }
+    // Calls `f(index, word)` for the first `count` words, in order.
+    template <typename F>
+    void ForEach(std::size_t count, F f) const {
+        std::size_t i = 0;
+        for (std::size_t run = 0; run < Runs() && i < count; ++run) {
+            for (std::uint16_t word : Run(run)) {
+                if (i == count) return;
+                f(i++, word);
+            }
+        }
+    }
 
-// Whole microseconds, as LIRC, Flipper and ESPHome take them.
-long long Whole(double microseconds) { return std::llround(microseconds); }
+private:
+    const std::vector<std::uint16_t>& m_bursts;
+    std::size_t m_once, m_times;
+};
+
+// What goes before each number: the first, a burst's, a space's, and,
+// every `perLine` numbers, a line break's.
+struct Separators {
+    std::string_view first, burst, space, line = {};
+    std::size_t perLine = 0;
+};
+
+// A burst or space as text, its separator in front, found again by its key
+// without being made anew.
+struct FormattedWord {
+    std::uint64_t key = 0;  // 0: empty
+    std::uint32_t length = 0;
+    std::uint32_t separator = 0;  // the separator's bytes at the front
+    char text[32];
+};
+
+// The words exported lately, on every thread its own: a batch writes the
+// same dozen bursts and spaces row after row, so each is converted (a
+// rounding of microseconds) and formatted once.
+thread_local std::array<FormattedWord, 256> RecentWords;
+
+// The forms' tags in the cache of recent words: each has its own
+// conversion and separators.
+enum WordForm : std::uint8_t { RawForm = 1, LircForm, FlipperForm, EsphomeForm, GlobalCacheForm };
+
+// Appends the first `count` of `words`, each after its separator, as the
+// numbers `convert` makes of a word and whether it is a burst. `form` and
+// the frequency word name the conversion and separators in the cache.
+template <typename Convert>
+void AppendWords(std::string& out, const Unrolled& words, std::size_t count,
+                 const Separators& separators, WordForm form, std::uint16_t frequency,
+                 Convert convert) {
+    char buffer[1024];
+    char* end = buffer;
+    // Room for the longest separator and number, 32 bytes.
+    char* const full = buffer + sizeof buffer - 40;
+    const std::uint64_t base = std::uint64_t{form} << 40 | std::uint64_t{frequency} << 24;
+    // Once: where thread-local storage is emulated (MinGW), each use is a call.
+    std::array<FormattedWord, 256>& recent = RecentWords;
+    std::size_t i = 0, inLine = 0;
+    for (std::size_t run = 0; run < words.Runs() && i < count; ++run) {
+        for (std::uint16_t word : words.Run(run)) {
+            if (i == count) break;
+            if (end > full) {
+                out.append(buffer, static_cast<std::size_t>(end - buffer));
+                end = buffer;
+            }
+            const bool burst = i % 2 == 0;
+            const std::uint64_t key = base | std::uint64_t{word} << 1 | (burst ? 1 : 0);
+            FormattedWord& entry = recent[(key * 0x9E3779B97F4A7C15ull) >> 56];
+            if (entry.key != key) {
+                const std::string_view separator = burst ? separators.burst : separators.space;
+                entry.key = key;
+                entry.separator = static_cast<std::uint32_t>(separator.size());
+                std::copy(separator.begin(), separator.end(), entry.text);
+                entry.length = static_cast<std::uint32_t>(
+                    WriteDecimal(entry.text + entry.separator, convert(word, burst)) - entry.text);
+            }
+            const bool lineBreak = separators.perLine != 0 && inLine == separators.perLine;
+            if (i == 0 || lineBreak) {
+                // The first and a line's first take their own separator.
+                const std::string_view separator = i == 0 ? separators.first : separators.line;
+                end = std::copy(separator.begin(), separator.end(), end);
+                end = std::copy(entry.text + entry.separator, entry.text + entry.length, end);
+                inLine = 0;
+            } else {
+                // The whole slot at once; only its length counts.
+                std::memcpy(end, entry.text, sizeof entry.text);
+                end += entry.length;
+            }
+            ++inLine;
+            ++i;
+        }
+    }
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
+}
 
 double PeriodMicroseconds(std::uint16_t frequencyWord) {
     return frequencyWord * ProntoClockMicroseconds;
@@ -59,98 +137,108 @@ double PeriodMicroseconds(std::uint16_t frequencyWord) {
 
 long long CarrierHz(double hz) { return std::llround(hz); }
 
-// The durations a sender without a repeat count sends: the once part,
-// then the repeat part `times` times.
-std::vector<double> Unrolled(const IrSignal& signal, int times) {
-    std::vector<double> all;
-    all.reserve(signal.once.size() + signal.repeat.size() * static_cast<std::size_t>(times));
-    all = signal.once;
-    for (int t = 0; t < times; ++t)
-        all.insert(all.end(), signal.repeat.begin(), signal.repeat.end());
-    return all;
-}
+// A word in whole microseconds, as LIRC, Flipper and ESPHome take them.
+long long Whole(std::uint16_t word, double period) { return std::llround(word * period); }
 
-}  // namespace
-
-std::string Base64Text(const std::vector<unsigned char>& bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned n = bytes[i] << 16;
-        if (i + 1 < bytes.size()) n |= bytes[i + 1] << 8;
-        if (i + 2 < bytes.size()) n |= bytes[i + 2];
-        out += Base64Digits[n >> 18 & 63];
-        out += Base64Digits[n >> 12 & 63];
-        out += i + 1 < bytes.size() ? Base64Digits[n >> 6 & 63] : '=';
-        out += i + 2 < bytes.size() ? Base64Digits[n & 63] : '=';
+std::string Base64(const unsigned char* bytes, std::size_t size) {
+    std::string out((size + 2) / 3 * 4, '=');
+    char* end = out.data();
+    for (std::size_t i = 0; i < size; i += 3) {
+        unsigned n = unsigned{bytes[i]} << 16;
+        if (i + 1 < size) n |= unsigned{bytes[i + 1]} << 8;
+        if (i + 2 < size) n |= bytes[i + 2];
+        end[0] = Base64Digits[n >> 18 & 63];
+        end[1] = Base64Digits[n >> 12 & 63];
+        if (i + 1 < size) end[2] = Base64Digits[n >> 6 & 63];
+        if (i + 2 < size) end[3] = Base64Digits[n & 63];
+        end += 4;
     }
     return out;
 }
 
-namespace {
+// Broadlink's ticks of the words exported lately, as RecentNumbers.
+struct RecentTicks {
+    std::uint32_t key = 0;  // frequency word and word, plus one; 0: empty
+    std::uint16_t ticks = 0;
+};
+thread_local std::array<RecentTicks, 256> RecentBroadlinkTicks;
 
 ExportResult Error(std::string text) { return {{}, std::move(text)}; }
 
-std::string LircCode(const std::vector<double>& all, std::string_view name) {
+void AppendLircCode(std::string& out, const ProntoCode& code, int times, std::string_view name) {
+    const Unrolled all(code, times);
+    const double period = PeriodMicroseconds(code.frequency);
     // The final space is the remote's gap.
-    std::size_t count = all.size() - (all.size() % 2 == 0 && !all.empty() ? 1 : 0);
-    std::string out;
-    out.reserve(name.size() + 16 + count * 7);
+    std::size_t count = all.size() - (all.size() % 2 == 0 && all.size() != 0 ? 1 : 0);
+    out.reserve(out.size() + name.size() + 16 + count * 7);
     out.append("    name ").append(name) += '\n';
-    AppendNumbers(
-        out, count,
-        [](std::size_t i) -> std::string_view {
-            return i == 0 ? "      " : i % 8 == 0 ? "\n      " : " ";
-        },
-        [&](std::size_t i) { return Whole(all[i]); });
+    AppendWords(out, all, count, {"      ", " ", " ", "\n      ", 8}, LircForm, code.frequency,
+                [period](std::uint16_t word, bool) { return Whole(word, period); });
     if (count != 0) out += '\n';
-    return out;
 }
 
-std::string FlipperEntry(const IrSignal& signal, const std::vector<double>& all,
-                         std::string_view name) {
-    std::string out;
-    out.reserve(name.size() + 80 + all.size() * 6);
+void AppendFlipperEntry(std::string& out, const ProntoCode& code, const Unrolled& all,
+                        std::string_view name) {
+    const double period = PeriodMicroseconds(code.frequency);
+    out.reserve(out.size() + name.size() + 80 + all.size() * 6);
     out.append("#\nname: ").append(name).append("\ntype: raw\nfrequency: ");
-    AppendDecimal(out, CarrierHz(signal.carrierHz));
+    AppendDecimal(out, CarrierHz(1e6 / period));
     out.append("\nduty_cycle: 0.330000\ndata:");
-    AppendNumbers(
-        out, all.size(), [](std::size_t) { return std::string_view(" "); },
-        [&](std::size_t i) { return Whole(all[i]); });
+    AppendWords(out, all, all.size(), {" ", " ", " "}, FlipperForm, code.frequency,
+                [period](std::uint16_t word, bool) { return Whole(word, period); });
     out += '\n';
-    return out;
 }
 
 // The action, indented by `indent`.
-std::string EsphomeAction(const IrSignal& signal, int times, std::string_view indent) {
-    std::string in(indent);
+void AppendEsphomeAction(std::string& out, const ProntoCode& code, int times,
+                         std::string_view indent) {
+    const double period = PeriodMicroseconds(code.frequency);
     // A code of one part: the repeat part goes to the action's own repeat.
-    bool ownRepeat = signal.once.empty() && times > 1;
-    std::vector<double> all = ownRepeat ? signal.repeat : Unrolled(signal, times);
-    std::string out;
-    out.reserve(in.size() * 3 + 96 + all.size() * 7);
-    out.append(in).append("- remote_transmitter.transmit_raw:\n").append(in);
+    const bool ownRepeat = code.onceCount == 0 && times > 1;
+    const Unrolled all = ownRepeat ? Unrolled::RepeatPart(code) : Unrolled(code, times);
+    out.reserve(out.size() + indent.size() * 5 + 120 + all.size() * 7);
+    out.append(indent).append("- remote_transmitter.transmit_raw:\n").append(indent);
     out.append("    carrier_frequency: ");
-    AppendDecimal(out, CarrierHz(signal.carrierHz));
-    out.append("Hz\n").append(in).append("    code: [");
-    AppendNumbers(
-        out, all.size(), [](std::size_t i) { return std::string_view(i == 0 ? "" : ", "); },
-        [&](std::size_t i) { return i % 2 == 0 ? Whole(all[i]) : -Whole(all[i]); });
+    AppendDecimal(out, CarrierHz(1e6 / period));
+    out.append("Hz\n").append(indent).append("    code: [");
+    AppendWords(out, all, all.size(), {"", ", ", ", "}, EsphomeForm, code.frequency,
+                [period](std::uint16_t word, bool burst) {
+                    return burst ? Whole(word, period) : -Whole(word, period);
+                });
     out += "]\n";
-    if (ownRepeat) out += in + "    repeat:\n" + in + "      times: " + DecimalText(times) + "\n";
-    return out;
+    // No wait of its own (its default is 25 ms, on top of the code's final
+    // space): the copies follow at the code's own gap. 0 is the smallest
+    // the schema takes (a time period of at least 0).
+    if (ownRepeat) {
+        out.append(indent).append("    repeat:\n").append(indent).append("      times: ");
+        AppendDecimal(out, times);
+        out.append("\n").append(indent).append("      wait_time: 0ms\n");
+    }
 }
 
-// The value of each hexadecimal digit, either case, looked up: the burst
-// texts hold nothing else, and this runs for every digit of an export.
-constexpr std::array<std::uint8_t, 256> HexDigitValues = [] {
-    std::array<std::uint8_t, 256> values{};
-    for (int c = 0; c < 256; ++c) {
-        const int digit = HexDigitValue(static_cast<char>(c));
-        if (digit >= 0) values[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(digit);
+// One row of a codeset: the key, PRONTO, and the code's words in upper
+// case with one blank between them, as the published codesets write them.
+void AppendUcremoteRow(std::string& out, const ProntoCode& code, std::string_view name) {
+    out.reserve(out.size() + name.size() + 32 + (4 + code.bursts.size()) * 5);
+    out += '"';
+    for (char c : name) {
+        if (c == '"') out += '"';  // doubled within quotes
+        out += c;
     }
-    return values;
-}();
+    out += "\",\"PRONTO\",\"";
+    const std::uint16_t head[] = {code.format, code.frequency, code.onceCount, code.repeatCount};
+    std::size_t at = out.size();
+    out.resize(at + (4 + code.bursts.size()) * 5);
+    char* end = out.data() + at;
+    auto word = [&end](std::uint16_t value) {
+        end = WriteHex4(end, value, true);
+        *end++ = ' ';
+    };
+    for (std::uint16_t w : head) word(w);
+    for (std::uint16_t w : code.bursts) word(w);
+    out.resize(static_cast<std::size_t>(end - out.data()) - 1);  // no blank after the last
+    out += "\"\n";
+}
 
 // Flipper's file format takes at most this many timings per signal.
 constexpr std::size_t FlipperMaxTimings = 1024;
@@ -173,6 +261,8 @@ std::string_view IrFormatName(IrFormat format) {
             return "flipper";
         case IrFormat::Esphome:
             return "esphome";
+        case IrFormat::Ucremote:
+            return "ucremote";
     }
     return "pronto";
 }
@@ -185,7 +275,21 @@ std::optional<IrFormat> IrFormatOfName(std::string_view name) {
 }
 
 bool IsDocumentFormat(IrFormat format) {
-    return format == IrFormat::Lirc || format == IrFormat::Flipper || format == IrFormat::Esphome;
+    return format == IrFormat::Lirc || format == IrFormat::Flipper || format == IrFormat::Esphome ||
+           format == IrFormat::Ucremote;
+}
+
+std::string IrFormatList(std::string_view last) {
+    std::string list;
+    for (std::size_t i = 0; i < AllIrFormats.size(); ++i) {
+        if (i + 1 == AllIrFormats.size()) {
+            list.append(" ").append(last).append(" ");
+        } else if (i != 0) {
+            list.append(", ");
+        }
+        list.append(IrFormatName(AllIrFormats[i]));
+    }
+    return list;
 }
 
 ProntoCode ProntoWordsOf(const Telegram& telegram, ProntoVariant variant, bool repetition,
@@ -194,19 +298,11 @@ ProntoCode ProntoWordsOf(const Telegram& telegram, ProntoVariant variant, bool r
     code.frequency = frequencyWord;
     if (telegram.bits == 0) return code;
     code.bursts.reserve(64);
-    int pairs = 0;
     for (int index : TelegramFrames(telegram)) {
-        BurstText burst = BurstsForValue(index, variant);
-        pairs += burst.pairs;
-        // Four hexadecimal digits and a blank, word after word.
-        for (std::size_t at = 0; at + 4 <= burst.text.size(); at += 5) {
-            unsigned word = 0;
-            for (std::size_t i = at; i < at + 4; ++i) {
-                word = word << 4 | HexDigitValues[static_cast<unsigned char>(burst.text[i])];
-            }
-            code.bursts.push_back(static_cast<std::uint16_t>(word));
-        }
+        BurstWords words = BurstWordsForValue(index, variant);
+        code.bursts.insert(code.bursts.end(), words.words, words.words + words.count);
     }
+    const std::size_t pairs = code.bursts.size() / 2;
     (repetition ? code.repeatCount : code.onceCount) = static_cast<std::uint16_t>(pairs);
     return code;
 }
@@ -294,6 +390,7 @@ std::string_view SpelledInAscii(char32_t point) {
 
 std::string ValidCodeName(std::string_view name) {
     std::string out;
+    out.reserve(name.size());
     for (std::size_t i = 0; i < name.size();) {
         auto c = static_cast<unsigned char>(name[i]);
         bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -391,11 +488,13 @@ std::string DocumentHead(IrFormat format, std::uint16_t frequencyWord, std::uint
                    "  aeps  100\n"
                    "  frequency " +
                    DecimalText(CarrierHz(1e6 / period)) + "\n  gap   " +
-                   DecimalText(Whole(gapPeriods * period)) + "\n  begin raw_codes\n";
+                   DecimalText(std::llround(gapPeriods * period)) + "\n  begin raw_codes\n";
         case IrFormat::Flipper:
             return "Filetype: IR signals file\nVersion: 1\n";
         case IrFormat::Esphome:
             return "button:\n";
+        case IrFormat::Ucremote:
+            return std::string(UcremoteHeader) + "\n";
         default:
             return {};
     }
@@ -405,47 +504,55 @@ std::string DocumentTail(IrFormat format) {
     return format == IrFormat::Lirc ? "  end raw_codes\nend remote\n" : std::string();
 }
 
-ExportResult DocumentEntry(IrFormat format, const ProntoCode& code, int times,
-                           std::string_view name) {
-    IrSignal signal = SignalOfPronto(code);
+std::string AppendDocumentEntry(std::string& out, IrFormat format, const ProntoCode& code,
+                                int times, std::string_view name) {
     switch (format) {
         case IrFormat::Lirc:
-            return {LircCode(Unrolled(signal, times), name), {}};
+            AppendLircCode(out, code, times, name);
+            return {};
         case IrFormat::Flipper: {
-            std::vector<double> all = Unrolled(signal, times);
+            const Unrolled all(code, times);
             if (all.size() > FlipperMaxTimings) {
-                return Error(DecimalText(static_cast<long long>(all.size())) +
-                             " timings; a Flipper signal takes at most " +
-                             DecimalText(FlipperMaxTimings) + " (lower --times)");
+                return DecimalText(static_cast<long long>(all.size())) +
+                       " timings; a Flipper signal takes at most " +
+                       DecimalText(FlipperMaxTimings) + " (lower --times)";
             }
-            return {FlipperEntry(signal, all, name), {}};
+            AppendFlipperEntry(out, code, all, name);
+            return {};
         }
-        case IrFormat::Esphome: {
-            std::string out =
-                "  - platform: template\n    name: \"" + std::string(name) + "\"\n    on_press:\n";
-            out += EsphomeAction(signal, times, "      ");
-            return {std::move(out), {}};
-        }
+        case IrFormat::Esphome:
+            out.append("  - platform: template\n    name: \"")
+                .append(name)
+                .append("\"\n    on_press:\n");
+            AppendEsphomeAction(out, code, times, "      ");
+            return {};
+        case IrFormat::Ucremote:
+            AppendUcremoteRow(out, code, name);
+            return {};
         default:
-            return Error("not a document format");
+            return "not a document format";
     }
+}
+
+ExportResult DocumentEntry(IrFormat format, const ProntoCode& code, int times,
+                           std::string_view name) {
+    ExportResult result;
+    result.error = AppendDocumentEntry(result.text, format, code, times, name);
+    if (!result.error.empty()) result.text.clear();
+    return result;
 }
 
 ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std::string_view name) {
     if (times < 1) return Error("--times must be at least 1");
-    IrSignal signal = SignalOfPronto(code);
+    const double period = PeriodMicroseconds(code.frequency);
     switch (format) {
         case IrFormat::Pronto:
             return Error("Pronto codes are made by BuildProntoCode");
         case IrFormat::Raw: {
-            std::vector<double> all = Unrolled(signal, times);
+            const Unrolled all(code, times);
             std::string out;
-            AppendNumbers(
-                out, all.size(),
-                [](std::size_t i) -> std::string_view {
-                    return i == 0 ? "+" : i % 2 == 0 ? " +" : " -";
-                },
-                [&](std::size_t i) { return Whole(all[i]); });
+            AppendWords(out, all, all.size(), {"+", " +", " -"}, RawForm, code.frequency,
+                        [period](std::uint16_t word, bool) { return Whole(word, period); });
             return {std::move(out), {}};
         }
         case IrFormat::GlobalCache:
@@ -453,7 +560,7 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
         case IrFormat::Broadlink: {
             BroadlinkPacket packet = BroadlinkPacketOf(code, times);
             if (!packet.error.empty()) return Error(std::move(packet.error));
-            return {"b64:" + Base64Text(packet.bytes), {}};
+            return {"b64:" + Base64(packet.bytes.data(), packet.bytes.size()), {}};
         }
         case IrFormat::Lirc: {
             std::uint32_t gap = code.bursts.empty() ? LongestFinalSpace : code.bursts.back();
@@ -467,10 +574,22 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
             if (!entry.error.empty()) return entry;
             return {DocumentHead(format, code.frequency, 0) + entry.text, {}};
         }
-        case IrFormat::Esphome:
-            return {EsphomeAction(signal, times, ""), {}};
+        case IrFormat::Esphome: {
+            std::string out;
+            AppendEsphomeAction(out, code, times, "");
+            return {std::move(out), {}};
+        }
+        case IrFormat::Ucremote:
+            // The remote repeats the code's second part itself, as a Pronto remote does.
+            ExportResult result{DocumentHead(format, code.frequency, 0), {}};
+            AppendUcremoteRow(result.text, code, name);
+            return result;
     }
     return Error("unknown format");
+}
+
+std::string Base64Text(const std::vector<unsigned char>& bytes) {
+    return Base64(bytes.data(), bytes.size());
 }
 
 ExportResult GlobalCacheCommand(const ProntoCode& code, int times, std::string_view connector,
@@ -478,57 +597,72 @@ ExportResult GlobalCacheCommand(const ProntoCode& code, int times, std::string_v
     if (times < 1) return Error("--times must be at least 1");
     // The iTach API: 1 to 50 sends, the repeat part from the odd OFFSET
     // (counted from 1 over the on/off values) on every send after the first.
-    IrSignal signal = SignalOfPronto(code);
-    long long hz = CarrierHz(signal.carrierHz);
+    const double period = PeriodMicroseconds(code.frequency);
+    const std::size_t onceWords =
+        std::min<std::size_t>(std::size_t{2} * code.onceCount, code.bursts.size());
+    long long hz = code.frequency == 0 ? 0 : CarrierHz(1e6 / period);
     if (hz < 15000 || hz > 500000) {
         return Error("carrier " + DecimalText(hz) + " Hz; the iTach sends 15000 to 500000 Hz");
     }
-    bool repeats = !signal.repeat.empty();
+    bool repeats = onceWords < code.bursts.size();
     int count = repeats ? times : 1;
     if (count > 50)
         return Error("--times " + DecimalText(times) + "; the iTach repeats 1 to 50 times");
     if (code.bursts.size() / 2 >= 260) return Error("more than 259 on/off pairs");
-    std::size_t offset = repeats ? signal.once.size() + 1 : 1;
+    std::size_t offset = repeats ? onceWords + 1 : 1;
     std::string out = "sendir," + std::string(connector) + "," + DecimalText(id) + "," +
                       DecimalText(hz) + "," + DecimalText(count) + "," +
                       DecimalText(static_cast<long long>(offset));
-    AppendNumbers(
-        out, code.bursts.size(), [](std::size_t) { return std::string_view(","); },
-        [&](std::size_t i) { return code.bursts[i]; });
+    AppendWords(out, Unrolled(code, 1), code.bursts.size(), {",", ",", ","}, GlobalCacheForm, 0,
+                [](std::uint16_t word, bool) { return static_cast<long long>(word); });
     return {std::move(out), {}};
 }
 
 BroadlinkPacket BroadlinkPacketOf(const ProntoCode& code, int times) {
     if (times < 1) return {{}, "--times must be at least 1"};
-    IrSignal signal = SignalOfPronto(code);
+    const double period = PeriodMicroseconds(code.frequency);
+    const std::size_t onceWords =
+        std::min<std::size_t>(std::size_t{2} * code.onceCount, code.bursts.size());
     // Its repeat byte sends the whole packet again; a code of two parts is
     // unrolled.
-    bool ownRepeat = signal.once.empty();
+    bool ownRepeat = onceWords == 0;
     int repeatByte = ownRepeat ? times - 1 : 0;
     if (repeatByte > 255) {
         return {{}, "--times " + DecimalText(times) + "; Broadlink repeats at most 255 times more"};
     }
-    std::vector<double> all = ownRepeat ? signal.repeat : Unrolled(signal, times);
-    std::vector<unsigned char> packet{0x26, static_cast<unsigned char>(repeatByte), 0, 0};
-    std::size_t count = all.size() - (all.size() % 2 == 0 && !all.empty() ? 1 : 0);
-    for (std::size_t i = 0; i < count; ++i) {
-        long long ticks = std::llround(all[i] / BroadlinkTickMicroseconds);
-        ticks = std::clamp<long long>(ticks, 1, 0xFFFF);
-        if (ticks > 255) {
-            packet.push_back(0);
-            packet.push_back(static_cast<unsigned char>(ticks >> 8));
+    const Unrolled all = ownRepeat ? Unrolled::RepeatPart(code) : Unrolled(code, times);
+    std::size_t count = all.size() - (all.size() % 2 == 0 && all.size() != 0 ? 1 : 0);
+    // Up to three bytes a duration, the head and the end marker.
+    std::vector<unsigned char> packet(4 + count * 3 + 3);
+    packet[0] = 0x26;
+    packet[1] = static_cast<unsigned char>(repeatByte);
+    unsigned char* end = packet.data() + 4;
+    std::array<RecentTicks, 256>& recentTicks = RecentBroadlinkTicks;  // once, as above
+    all.ForEach(count, [&](std::size_t, std::uint16_t word) {
+        const std::uint32_t key = (std::uint32_t{code.frequency} << 16 | word) + 1;
+        RecentTicks& recent = recentTicks[(key * 0x9E3779B1u) >> 24];
+        if (recent.key != key) {
+            recent.key = key;
+            recent.ticks = static_cast<std::uint16_t>(std::clamp<long long>(
+                std::llround(word * period / BroadlinkTickMicroseconds), 1, 0xFFFF));
         }
-        packet.push_back(static_cast<unsigned char>(ticks & 0xFF));
-    }
+        if (recent.ticks > 255) {
+            *end++ = 0;
+            *end++ = static_cast<unsigned char>(recent.ticks >> 8);
+        }
+        *end++ = static_cast<unsigned char>(recent.ticks & 0xFF);
+    });
     // The final space is the end marker, as the device's own captures end.
-    packet.insert(packet.end(), {0x00, 0x0D, 0x05});
-    std::size_t length = packet.size() - 4;
-    if (length > 0xFFFF)
+    for (unsigned char marker : {0x00, 0x0D, 0x05}) *end++ = marker;
+    std::size_t length = static_cast<std::size_t>(end - packet.data()) - 4;
+    if (length > 0xFFFF) {
         return {{},
                 "the packet's " + DecimalText(static_cast<long long>(length)) +
                     " bytes pass its 16-bit length"};
+    }
     packet[2] = static_cast<unsigned char>(length & 0xFF);
     packet[3] = static_cast<unsigned char>(length >> 8);
+    packet.resize(length + 4);
     return {std::move(packet), {}};
 }
 

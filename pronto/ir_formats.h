@@ -14,22 +14,31 @@ namespace lumitel {
 
 // The text forms of a code that today's IR senders take. Pronto is the
 // system's own; the others are written from its words and read back.
-enum class IrFormat { Pronto, Raw, Lirc, GlobalCache, Broadlink, Flipper, Esphome };
+enum class IrFormat { Pronto, Raw, Lirc, GlobalCache, Broadlink, Flipper, Esphome, Ucremote };
 
 // Broadlink's base64 alphabet, for writing and reading its codes.
 inline constexpr std::string_view Base64Digits =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-inline constexpr std::array<IrFormat, 7> AllIrFormats{
-    IrFormat::Pronto,    IrFormat::Raw,     IrFormat::Lirc,   IrFormat::GlobalCache,
-    IrFormat::Broadlink, IrFormat::Flipper, IrFormat::Esphome};
+inline constexpr std::array<IrFormat, 8> AllIrFormats{
+    IrFormat::Pronto,    IrFormat::Raw,     IrFormat::Lirc,    IrFormat::GlobalCache,
+    IrFormat::Broadlink, IrFormat::Flipper, IrFormat::Esphome, IrFormat::Ucremote};
 
-// "pronto", "raw", "lirc", "globalcache", "broadlink", "flipper", "esphome".
+// "pronto", "raw", "lirc", "globalcache", "broadlink", "flipper", "esphome",
+// "ucremote".
 std::string_view IrFormatName(IrFormat format);
 std::optional<IrFormat> IrFormatOfName(std::string_view name);
 
 // Formats whose batch output is one document of named codes.
 bool IsDocumentFormat(IrFormat format);
+
+// The names of every format, "pronto, raw, ..., esphome or ucremote", for
+// messages and help texts.
+std::string IrFormatList(std::string_view last = "or");
+
+// The header row of a codeset for the Bulk Import of Unfolded Circle's
+// remotes, as their published codesets begin.
+inline constexpr std::string_view UcremoteHeader = "\"key\",\"format\",\"code\"";
 
 // Broadlink counts durations in ticks of 8192/269 µs (about 30.45 µs).
 inline constexpr double BroadlinkTickMicroseconds = 8192.0 / 269.0;
@@ -41,6 +50,9 @@ struct IrSignal {
     std::vector<double> once;
     std::vector<double> repeat;
     int times = 1;  // how often the repeat part is sent, where the format says
+    // ESPHome's wait between its repeats, in microseconds; -1 where the
+    // action names none (ESPHome then waits 25 ms).
+    double waitMicroseconds = -1;
 };
 
 // The words of the code BuildProntoCode makes, without its text: what a
@@ -84,6 +96,10 @@ ExportResult ExportCode(IrFormat format, const ProntoCode& code, int times, std:
 std::string DocumentHead(IrFormat format, std::uint16_t frequencyWord, std::uint32_t gapPeriods);
 ExportResult DocumentEntry(IrFormat format, const ProntoCode& code, int times,
                            std::string_view name);
+// The same appended to `out`, where a batch gathers its output; the error,
+// empty when the entry was appended.
+std::string AppendDocumentEntry(std::string& out, IrFormat format, const ProntoCode& code,
+                                int times, std::string_view name);
 std::string DocumentTail(IrFormat format);
 
 // The iTach's sendir command of a code for one connector ("1:3") and a
@@ -128,6 +144,10 @@ struct ReadCode {
     IrSignal signal;
     std::vector<std::string> where;  // one per duration, once part first
     bool carrierStated = false;
+    // Forms that hold Pronto text (ucremote): the code as written and its
+    // place ("line 3"); `signal` then holds its timings.
+    std::string pronto;
+    std::string prontoWhere;
 };
 
 struct FormatReading {
@@ -141,29 +161,60 @@ IrFormat DetectIrFormat(std::string_view text);
 // Strict reading of a text in a format other than Pronto.
 FormatReading ReadIrFormat(IrFormat format, std::string_view text);
 
-// The timing tolerance of telegrams read from timings. The cell is
-// measured from the code (the median of its runs of one and two cells)
-// and may be 5 % off 38 periods of the carrier, as a learned carrier or
-// a sender's clock is; the durations are then scaled to it and must put
-// every edge within 0.45 cell of the cell grid, counted from the start of
-// its frame: any duration may be off by 10 % (runs of up to 4 cells),
-// longer runs by up to 0.45 cell.
-inline constexpr double CellTolerance = 0.05;
+// Where a form states no carrier (raw, Broadlink), the cell found in the
+// durations gives it: 38 periods of a carrier of frequency word 0062 to
+// 007C (42.30 to 33.43 kHz), about 12 % either way of 38.03 kHz (006D).
+inline constexpr std::uint16_t LowestImpliedFrequencyWord = 0x62;
+inline constexpr std::uint16_t HighestImpliedFrequencyWord = 0x7C;
 
 struct SignalReading {
-    TelegramReading reading;  // of the first telegram, as Pronto words
-    std::string error;        // positioned in the format's own terms
-    int copies = 0;           // telegrams found, each the same
+    // The telegram, as the Pronto words of one copy (the frequency word
+    // implied by the cell where the form states no carrier); its error
+    // holds the problem and its place in the form's own terms.
+    TelegramReading reading;
+    std::string error;  // the message, positioned in the form's own terms
+    int copies = 0;     // telegrams found, each the same
+    bool carrierImplied = false;
     double cellMicroseconds = 0;
-    double cellOff = 0;  // the measured cell's deviation from 38 carrier periods
-    // The duration furthest from what the code should hold, after scaling.
+    // The measured cell's deviation from 38 periods of the stated carrier,
+    // or of 38.03 kHz where the form states none.
+    double cellOff = 0;
+    double markExcessMicroseconds = 0;  // bursts longer, spaces shorter by this
+    // The duration furthest from what the code should hold once scaled to
+    // the measured cell (the mark excess left in).
     double worstOff = 0;  // fraction
     double worstMicroseconds = 0;
     double worstExpected = 0;
     std::string worstWhere;
 };
 
-// Finds the telegram a signal sends, by the rules of DecodeTelegramCode.
+// Finds the telegrams a signal sends: the carrier stated or implied, the
+// cell and mark excess measured and taken out, then DecodeTelegramCode's
+// demodulation with the last space open. Any text of any form comes here
+// through ReadIrFormat; nothing else is needed to read a learned code.
 SignalReading DecodeSignal(const ReadCode& code);
+
+// A code given as text, as a learner or a user hands it over: the form told
+// from the text (or as given), read strictly, each code in it decoded.
+// Pronto text comes as one code without a name.
+struct DecodedCode {
+    ReadCode code;
+    SignalReading signal;
+};
+struct DecodedText {
+    IrFormat format = IrFormat::Pronto;
+    std::vector<DecodedCode> codes;
+    std::string error;  // the form's own reading failed, with its place
+};
+DecodedText DecodeCodeText(std::string_view text, std::optional<IrFormat> format = std::nullopt);
+
+// decode's repetition line in the form's own terms: what the form says
+// about sending again, and how many copies the code holds.
+std::string RepetitionText(IrFormat format, const ReadCode& code, const SignalReading& signal);
+std::string ProntoRepetitionText(const TelegramReading& reading);
+
+// The places a frame takes: "words 5-14", "value 1-8", "line 3, value 9 to
+// line 4, value 2".
+std::string FramePlaces(const TelegramFrame& frame, const BurstPlace& where);
 
 }  // namespace lumitel

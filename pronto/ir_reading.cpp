@@ -468,6 +468,28 @@ FormatReading ReadLirc(std::string_view text) {
     return result;
 }
 
+// ESPHome's time periods as its schema writes them: a number and a unit.
+bool ReadTimePeriod(std::string_view text, double& microseconds) {
+    struct Unit {
+        std::string_view name;
+        double scale;
+    };
+    constexpr Unit units[] = {{"us", 1}, {"\xC2\xB5s", 1}, {"ms", 1e3}, {"s", 1e6}, {"min", 60e6}};
+    for (const Unit& unit : units) {
+        if (!text.ends_with(unit.name)) continue;
+        std::string_view number = Trim(text.substr(0, text.size() - unit.name.size()));
+        double value = 0;
+        auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+        if (number.empty() || error != std::errc() || end != number.data() + number.size() ||
+            !std::isfinite(value) || value < 0 || value * unit.scale > 60e6) {
+            return false;
+        }
+        microseconds = value * unit.scale;
+        return true;
+    }
+    return false;
+}
+
 FormatReading ReadEsphome(std::string_view text) {
     FormatReading result;
     Lines lines(text);
@@ -476,7 +498,8 @@ FormatReading ReadEsphome(std::string_view text) {
     // A mapping's keys come in any order, each once: the durations are put
     // into the repeat part once the action is read, if it has a times.
     struct Keys {
-        std::size_t carrier = 0, times = 0, code = 0;  // lines, 0: not given
+        std::size_t carrier = 0, times = 0, wait = 0, code = 0;  // lines, 0: not given
+        std::size_t action = 0;
     };
     std::vector<Keys> keys;
     auto once = [&](std::size_t& seen, std::size_t l, std::string_view key) {
@@ -499,8 +522,10 @@ FormatReading ReadEsphome(std::string_view text) {
         } else if (line.starts_with("remote_transmitter.transmit_raw:")) {
             ReadCode code;
             code.name = name;
+            code.carrierStated = true;
             result.codes.push_back(std::move(code));
             keys.emplace_back();
+            keys.back().action = l + 1;
             open = true;
         } else if (open && line.starts_with("carrier_frequency:")) {
             if (!once(keys.back().carrier, l, "carrier_frequency")) return result;
@@ -515,13 +540,15 @@ FormatReading ReadEsphome(std::string_view text) {
             v = Trim(v);
             double hz = 0;
             auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), hz);
-            if (error != std::errc() || end != v.data() + v.size() || hz < 0 || hz * scale > 1e6) {
-                result.error = lineText + ": carrier_frequency " + Quoted(v) +
-                               "; expected a frequency such as 38000Hz or 38kHz";
+            // 0 (ESPHome's default) sends no carrier; nan and inf are no frequency.
+            if (error != std::errc() || end != v.data() + v.size() || !std::isfinite(hz) ||
+                hz <= 0 || hz * scale > 1e6) {
+                result.error = lineText + ": carrier_frequency " + Quoted(Trim(line.substr(18))) +
+                               "; expected a carrier above 0 such as 38000Hz or 38kHz (0Hz "
+                               "sends none)";
                 return result;
             }
             result.codes.back().signal.carrierHz = hz * scale;
-            result.codes.back().carrierStated = hz > 0;
         } else if (open && line.starts_with("times:")) {
             if (!once(keys.back().times, l, "times")) return result;
             long long times = 0;
@@ -531,38 +558,62 @@ FormatReading ReadEsphome(std::string_view text) {
                 return result;
             }
             result.codes.back().signal.times = static_cast<int>(times);
-        } else if (open && line.starts_with("code:")) {
-            if (!once(keys.back().code, l, "code")) return result;
-            std::string_view v = Trim(line.substr(5));
-            std::size_t first = l;
-            std::string all(v);
-            while (all.find(']') == std::string::npos && l + 1 < lines.lines.size()) {
-                all += ' ';
-                all += Trim(lines.lines[++l]);
-            }
-            std::string_view list = Trim(all);
-            if (!list.starts_with("[") || !list.ends_with("]")) {
-                result.error =
-                    "line " + Count((first + 1)) + ": expected code: [pulse, -space, ...]";
+        } else if (open && line.starts_with("wait_time:")) {
+            if (!once(keys.back().wait, l, "wait_time")) return result;
+            double us = 0;
+            if (!ReadTimePeriod(Trim(line.substr(10)), us)) {
+                result.error = lineText + ": wait_time " + Quoted(Trim(line.substr(10))) +
+                               "; expected a time with its unit, 0ms or more (0us, 25ms)";
                 return result;
             }
-            list = list.substr(1, list.size() - 2);
+            result.codes.back().signal.waitMicroseconds = us;
+        } else if (open && line.starts_with("code:")) {
+            if (!once(keys.back().code, l, "code")) return result;
+            // The list may run over many lines: each value read where it stands.
+            std::string_view rest = Trim(line.substr(5));
+            if (!rest.starts_with("[")) {
+                result.error = lineText + ": expected code: [pulse, -space, ...]";
+                return result;
+            }
+            rest.remove_prefix(1);
             ReadCode& code = result.codes.back();
             std::size_t index = 0;
-            for (std::string_view token : Split(list, ',')) {
-                token = Trim(token);
-                std::string where = At(first + 1, ++index);
-                bool pulse = index % 2 == 1;
-                if (token.empty() || (token.front() == '-') == pulse) {
-                    result.error = where + ": " + Quoted(token) + "; expected " +
-                                   (pulse ? "a pulse (positive)" : "a space (negative)");
+            for (bool closed = false; !closed;) {
+                std::size_t close = rest.find(']');
+                closed = close != std::string_view::npos;
+                std::string_view part = closed ? rest.substr(0, close) : rest;
+                if (closed && !Trim(rest.substr(close + 1)).empty()) {
+                    result.error = "line " + Count(l + 1) + ": " +
+                                   Quoted(Trim(rest.substr(close + 1))) +
+                                   " after the code list's ]";
                     return result;
                 }
-                if (token.front() == '-') token.remove_prefix(1);
-                double us = 0;
-                if (!ReadDuration(token, where, us, result.error)) return result;
-                code.signal.once.push_back(us);
-                code.where.push_back(where);
+                std::vector<std::string_view> tokens = Split(part, ',');
+                for (std::size_t k = 0; k < tokens.size(); ++k) {
+                    std::string_view token = Trim(tokens[k]);
+                    // A line may end after a comma, and the list after its last value.
+                    if (token.empty() && (k + 1 == tokens.size() || (closed && index == 0)))
+                        continue;
+                    std::string where = At(l + 1, ++index);
+                    bool pulse = index % 2 == 1;
+                    if (token.empty() || (token.front() == '-') == pulse) {
+                        result.error = where + ": " + Quoted(token) + "; expected " +
+                                       (pulse ? "a pulse (positive)" : "a space (negative)");
+                        return result;
+                    }
+                    if (token.front() == '-') token.remove_prefix(1);
+                    double us = 0;
+                    if (!ReadDuration(token, where, us, result.error)) return result;
+                    code.signal.once.push_back(us);
+                    code.where.push_back(std::move(where));
+                }
+                if (closed) break;
+                if (l + 1 >= lines.lines.size()) {
+                    result.error = "line " + Count(keys.back().code) +
+                                   ": the code list is not closed by ] before the end";
+                    return result;
+                }
+                rest = Trim(lines.lines[++l]);
             }
         }
     }
@@ -572,14 +623,130 @@ FormatReading ReadEsphome(std::string_view text) {
     }
     for (std::size_t i = 0; i < result.codes.size(); ++i) {
         IrSignal& signal = result.codes[i].signal;
+        const std::string action = "line " + Count(keys[i].action);
         if (signal.once.empty()) {
-            result.error =
-                "line " + Count((lines.lines.size())) + ": a transmit_raw action without code";
+            result.error = action + ": a transmit_raw action without code";
+            return result;
+        }
+        if (keys[i].carrier == 0) {
+            result.error = action +
+                           ": a transmit_raw action without carrier_frequency, which ESPHome "
+                           "then sends with none (0Hz); expected one such as 38000Hz";
+            return result;
+        }
+        if (keys[i].wait != 0 && keys[i].times == 0) {
+            result.error = "line " + Count(keys[i].wait) + ": wait_time without times";
             return result;
         }
         if (keys[i].times != 0) signal.repeat = std::exchange(signal.once, {});
     }
     return result;
+}
+
+// One line of a CSV file: fields, quoted ones with "" for a quote.
+bool CsvFields(std::string_view line, std::vector<std::string>& fields) {
+    fields.assign(1, {});
+    bool quoted = false, wasQuoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (quoted) {
+            if (c != '"') {
+                fields.back() += c;
+            } else if (i + 1 < line.size() && line[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else {
+                quoted = false;
+            }
+        } else if (c == ',') {
+            fields.emplace_back();
+            wasQuoted = false;
+        } else if (c == '"' && Trim(fields.back()).empty() && !wasQuoted) {
+            fields.back().clear();
+            quoted = wasQuoted = true;
+        } else {
+            fields.back() += c;
+        }
+    }
+    return !quoted;
+}
+
+// A codeset for the Bulk Import of Unfolded Circle's remotes: a header row
+// naming key, format and code (other columns may stand beside them), then
+// one row per code; only PRONTO rows carry a telegram.
+FormatReading ReadUcremote(std::string_view text) {
+    FormatReading result;
+    Lines lines(text);
+    std::vector<std::string> fields;
+    std::size_t l = 0;
+    while (l < lines.lines.size() && Trim(lines.lines[l]).empty()) ++l;
+    if (l == lines.lines.size() || !CsvFields(lines.lines[l], fields)) {
+        result.error =
+            "line " + Count(l + 1) + ": expected the header " + std::string(UcremoteHeader);
+        return result;
+    }
+    std::size_t key = fields.size(), format = fields.size(), code = fields.size();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        std::string column = LowerAscii(Trim(fields[i]));
+        if (column == "key") key = i;
+        if (column == "format") format = i;
+        if (column == "code") code = i;
+    }
+    if (key == fields.size() || format == fields.size() || code == fields.size()) {
+        result.error = "line " + Count(l + 1) + ": expected the header " +
+                       std::string(UcremoteHeader) + " (the columns key, format and code)";
+        return result;
+    }
+    const std::size_t width = fields.size();
+    for (++l; l < lines.lines.size(); ++l) {
+        const std::string lineText = "line " + Count(l + 1);
+        if (Trim(lines.lines[l]).empty()) continue;
+        if (!CsvFields(lines.lines[l], fields)) {
+            result.error = lineText + ": a quoted field is not closed on its line";
+            return result;
+        }
+        if (fields.size() != width) {
+            result.error = lineText + ": " + Count(fields.size()) + " fields, expected " +
+                           Count(width) + " as in the header";
+            return result;
+        }
+        if (!EqualsNoCase(Trim(fields[format]), "PRONTO")) {
+            result.error = lineText + ": key " + Quoted(fields[key]) + " has the format " +
+                           Quoted(fields[format]) + "; only PRONTO codes carry a telegram";
+            return result;
+        }
+        ProntoParse parse = ParseProntoCode(fields[code]);
+        if (parse.error) {
+            result.error = lineText + ", " + parse.error.message;
+            return result;
+        }
+        ReadCode read;
+        read.name = std::string(Trim(fields[key]));
+        read.signal = SignalOfPronto(parse.code);
+        read.carrierStated = true;
+        read.pronto = fields[code];
+        read.prontoWhere = lineText;
+        for (std::size_t i = 0; i < parse.code.bursts.size(); ++i) {
+            read.where.push_back(lineText + ", word " +
+                                 DecimalText(FirstBurstWord + static_cast<long long>(i)));
+        }
+        result.codes.push_back(std::move(read));
+    }
+    if (result.codes.empty()) result.error = "line " + Count(l) + ": no code in the codeset";
+    return result;
+}
+
+// The first line names the columns key, format and code.
+bool IsUcremoteHeader(std::string_view text) {
+    std::string_view first = Trim(text.substr(0, text.find('\n')));
+    std::vector<std::string> fields;
+    if (!CsvFields(first, fields)) return false;
+    int found = 0;
+    for (const std::string& field : fields) {
+        std::string column = LowerAscii(Trim(field));
+        found += column == "key" || column == "format" || column == "code";
+    }
+    return found == 3;
 }
 
 }  // namespace
@@ -590,6 +757,7 @@ IrFormat DetectIrFormat(std::string_view text) {
     if (start.starts_with("b64:") || start.starts_with("Jg")) return IrFormat::Broadlink;
     if (start.starts_with("Filetype:")) return IrFormat::Flipper;
     if (start.starts_with("+")) return IrFormat::Raw;
+    if (IsUcremoteHeader(start)) return IrFormat::Ucremote;
     if (text.find("begin remote") != std::string_view::npos) return IrFormat::Lirc;
     if (text.find("transmit_raw") != std::string_view::npos) return IrFormat::Esphome;
     return IrFormat::Pronto;
@@ -609,6 +777,8 @@ FormatReading ReadIrFormat(IrFormat format, std::string_view text) {
             return ReadFlipper(text);
         case IrFormat::Esphome:
             return ReadEsphome(text);
+        case IrFormat::Ucremote:
+            return ReadUcremote(text);
         case IrFormat::Pronto:
             break;
     }
@@ -617,152 +787,247 @@ FormatReading ReadIrFormat(IrFormat format, std::string_view text) {
 
 namespace {
 
-// The code's words as a Pronto code, all pairs in the first count.
-std::string ProntoText(std::uint16_t frequencyWord, const std::vector<std::uint16_t>& words,
-                       std::size_t begin, std::size_t end) {
-    std::string text = "0000 " + WordText(frequencyWord) + " " +
-                       WordText(static_cast<std::uint16_t>((end - begin) / 2)) + " 0000 ";
-    for (std::size_t i = begin; i < end; ++i) text += WordText(words[i]) + " ";
-    return text;
+constexpr double DefaultCarrierPeriod = 0x6D * ProntoClockMicroseconds;
+
+// "value 1-8" for two places that differ in their last number only.
+std::string PlaceRange(const std::string& first, const std::string& last) {
+    std::size_t digits = first.size();
+    while (digits > 0 && first[digits - 1] >= '0' && first[digits - 1] <= '9') --digits;
+    std::size_t lastDigits = last.size();
+    while (lastDigits > 0 && last[lastDigits - 1] >= '0' && last[lastDigits - 1] <= '9')
+        --lastDigits;
+    if (digits == lastDigits && digits < first.size() && digits >= 2 &&
+        first.compare(0, digits, last, 0, digits) == 0 && first[digits - 1] == ' ') {
+        // "value 1" and "value 8": "values 1-8".
+        return first.substr(0, digits - 1) + "s " + first.substr(digits) + "-" +
+               last.substr(digits);
+    }
+    return first + " to " + last;
 }
 
-// The reading's message with its Pronto word number put in the format's terms.
-std::string Positioned(const CodeError& error, std::size_t firstDuration,
-                       const std::vector<std::string>& where) {
-    std::string message = error.message;
-    if (error.word >= FirstBurstWord) {
-        std::size_t k = firstDuration + static_cast<std::size_t>(error.word - FirstBurstWord);
-        std::string place = k < where.size() ? where[k] : "the end";
-        std::string word = "word " + DecimalText(error.word);
-        std::size_t at = message.find(word);
-        if (at != std::string::npos) {
-            message.replace(at, word.size(), place);
-        } else {
-            message = place + ": " + message;
-        }
-    }
-    return message;
-}
+std::string Microseconds(double us) { return DecimalText(std::llround(us)) + " \xC2\xB5s"; }
 
 }  // namespace
 
 SignalReading DecodeSignal(const ReadCode& code) {
     SignalReading result;
+    TelegramReading& reading = result.reading;
+    if (!code.pronto.empty()) {
+        // Pronto text in another form: read as Pronto, placed in its form.
+        reading = DecodeTelegramCode(code.pronto);
+        if (reading.error) {
+            reading.error.where = code.prontoWhere + ", " + reading.error.where;
+            result.error = code.prontoWhere + ": " + reading.error.message;
+        }
+        result.copies = reading.copies;
+        const double period = reading.pronto.frequency * ProntoClockMicroseconds;
+        result.cellMicroseconds = reading.timing.cell * period;
+        result.cellOff = reading.timing.cell / CellLength - 1;
+        result.markExcessMicroseconds = reading.timing.markExcess * period;
+        return result;
+    }
+
     const IrSignal& signal = code.signal;
     std::vector<double> us = signal.once;
     us.insert(us.end(), signal.repeat.begin(), signal.repeat.end());
-    std::vector<std::string> where = code.where;
+    auto where = [&code](std::size_t index) {
+        return index < code.where.size() ? code.where[index] : std::string("the end");
+    };
+    auto fail = [&](CodeProblem problem, const std::string& message) {
+        reading.error = {problem, 0, 0, message, {}};
+        result.error = message;
+        return result;
+    };
 
-    // Formats without a carrier: the default header's, 006D.
-    double hz = code.carrierStated && signal.carrierHz > 0 ? signal.carrierHz
-                                                           : 1e6 / (0x6D * ProntoClockMicroseconds);
-    long long wordValue = std::llround(1e6 / (hz * ProntoClockMicroseconds));
-    auto frequencyWord = static_cast<std::uint16_t>(std::clamp<long long>(wordValue, 1, 0xFFFF));
-    double period = frequencyWord * ProntoClockMicroseconds;
+    // The carrier: as stated, or 38 periods of the cell found in the durations.
+    const bool stated = code.carrierStated && signal.carrierHz > 0;
+    double period = DefaultCarrierPeriod;
+    if (stated) {
+        period = 1e6 / signal.carrierHz;
+    } else {
+        result.carrierImplied = true;
+        TimingFit fit = MeasureTiming(us, CellLength * DefaultCarrierPeriod);
+        result.cellMicroseconds = fit.cell;
+        result.cellOff = fit.cell / (CellLength * DefaultCarrierPeriod) - 1;
+        long long word = std::llround(fit.cell / (CellLength * ProntoClockMicroseconds));
+        if (word < LowestImpliedFrequencyWord || word > HighestImpliedFrequencyWord) {
+            const double low = CellLength * LowestImpliedFrequencyWord * ProntoClockMicroseconds;
+            const double high = CellLength * HighestImpliedFrequencyWord * ProntoClockMicroseconds;
+            return fail(CodeProblem::CellOff,
+                        "a cell lasts " + Microseconds(fit.cell) + ", " + Percent(result.cellOff) +
+                            " off 38 periods of 38.03 kHz; where the form states no carrier, "
+                            "expected " +
+                            Microseconds(low) + " to " + Microseconds(high) +
+                            " (38 periods of frequency words 0062 to 007C, about 12 % either "
+                            "way)");
+        }
+        period = static_cast<double>(word) * ProntoClockMicroseconds;
+    }
+    long long wordValue = std::llround(period / ProntoClockMicroseconds);
+    const auto frequencyWord =
+        static_cast<std::uint16_t>(std::clamp<long long>(wordValue, 1, 0xFFFF));
+    period = frequencyWord * ProntoClockMicroseconds;
 
     std::vector<double> periods;
-    periods.reserve(us.size() + 1);
+    periods.reserve(us.size());
     for (double d : us) periods.push_back(d / period);
-    if (periods.size() % 2 == 1) {  // the final space is the silence after the code
-        periods.push_back(LongestFinalSpace);
-        us.push_back(LongestFinalSpace * period);
-        where.emplace_back("the end");
+    reading.timing = MeasureTiming(periods, CellLength);
+    const TimingFit& fit = reading.timing;
+    if (stated) {
+        result.cellMicroseconds = fit.cell * period;
+        result.cellOff = fit.cell / CellLength - 1;
+    }
+    result.markExcessMicroseconds = fit.markExcess * period;
+    if (stated && std::abs(result.cellOff) > CellTolerance) {
+        return fail(CodeProblem::CellOff, "a cell lasts " + Microseconds(result.cellMicroseconds) +
+                                              ", " + Percent(result.cellOff) +
+                                              " off 38 periods of the carrier (" +
+                                              Microseconds(CellLength * period) + " at " +
+                                              DecimalText(std::llround(1e6 / period)) +
+                                              " Hz); expected within " + Percent(CellTolerance));
     }
 
-    // The cell: the median over the pairs of short runs (one or two cells
-    // each), a pulse with its space, so that receivers' long pulses and
-    // short spaces cancel.
-    std::vector<double> cells;
-    auto isShort = [](double p) { return p >= 0.5 * CellLength && p < 2.5 * CellLength; };
-    for (std::size_t i = 0; i + 1 < periods.size(); i += 2) {
-        if (!isShort(periods[i]) || !isShort(periods[i + 1])) continue;
-        double n = std::round(periods[i] / CellLength) + std::round(periods[i + 1] / CellLength);
-        cells.push_back((periods[i] + periods[i + 1]) / n);
-    }
-    double cell = CellLength;
-    if (!cells.empty()) {
-        std::nth_element(cells.begin(),
-                         cells.begin() + static_cast<std::ptrdiff_t>(cells.size() / 2),
-                         cells.end());
-        cell = cells[cells.size() / 2];
-    }
-    result.cellMicroseconds = cell * period;
-    result.cellOff = cell / CellLength - 1;
-    if (std::abs(result.cellOff) > CellTolerance) {
-        result.error = "a cell lasts " + DecimalText(std::llround(result.cellMicroseconds)) +
-                       " µs, " + Percent(result.cellOff) + " off 38 periods of the carrier (" +
-                       DecimalText(std::llround(38 * period)) + " µs at " +
-                       DecimalText(std::llround(hz)) + " Hz); expected within 5 %";
+    std::vector<std::uint16_t> words = GridBursts(periods, fit);
+    ReadTelegrams(words, true, where, reading);
+    result.copies = reading.copies;
+    if (reading.error) {
+        result.error = reading.error.message;
         return result;
     }
-    std::vector<std::uint16_t> words;
-    words.reserve(periods.size());
-    for (double p : periods) {
-        words.push_back(static_cast<std::uint16_t>(
-            std::clamp<long long>(std::llround(p * CellLength / cell), 1, 0xFFFF)));
-    }
-    // The final space runs into silence: only its lower bound counts, so
-    // it is taken no longer than a trailer ends (NG's short closing pair:
-    // its 24 periods).
-    std::size_t last = words.size() - 1;
-    std::uint16_t longest = words[last - 1] < CellLength ? 24 : LongestFinalSpace;
-    if (words[last] > longest) words[last] = longest;
 
-    for (std::size_t at = 0; at < words.size();) {
-        TelegramReading reading =
-            DecodeTelegramCode(ProntoText(frequencyWord, words, at, words.size()));
-        std::size_t end = words.size();
-        if (reading.error.problem == CodeProblem::ExtraWords) {
-            end = at + static_cast<std::size_t>(reading.error.word - FirstBurstWord);
-            // NG's trailer closes with a pair shorter than a cell.
-            if (end + 2 <= words.size() && words[end] < CellLength && words[end + 1] < CellLength) {
-                end += 2;
-            }
-            reading = DecodeTelegramCode(ProntoText(frequencyWord, words, at, end));
-        }
-        ++result.copies;
-        if (reading.error) {
-            result.error = Positioned(reading.error, at, where);
-            if (result.copies > 1)
-                result.error = "telegram " + DecimalText(result.copies) + ": " + result.error;
-            if (result.copies == 1) result.reading = std::move(reading);
-            return result;
-        }
-        if (result.copies == 1) {
-            result.reading = reading;
-        } else if (reading.telegram.groupAddress != result.reading.telegram.groupAddress ||
-                   reading.telegram.data != result.reading.telegram.data ||
-                   reading.telegram.bits != result.reading.telegram.bits ||
-                   reading.variant != result.reading.variant) {
-            result.error = where[at] + ": telegram " + DecimalText(result.copies) +
-                           " differs from the first; expected the same telegram repeated";
-            return result;
-        }
-        // How far each duration is from the code this telegram makes.
-        ProntoParse nominal = ParseProntoCode(
-            BuildProntoCodeOfFrames(TelegramFrames(reading.telegram), reading.variant, false,
-                                    "0000 " + WordText(frequencyWord)));
-        if (nominal.code.bursts.size() == end - at) {
-            for (std::size_t i = at; i < end; ++i) {
-                if (i == last) continue;  // the open final space
-                double expected = nominal.code.bursts[i - at] * cell / CellLength;
-                double off = (periods[i] - expected) / expected;
-                if (std::abs(off) > std::abs(result.worstOff) || result.worstWhere.empty()) {
-                    result.worstOff = off;
-                    result.worstMicroseconds = us[i];
-                    result.worstExpected = expected * period;
-                    result.worstWhere = where[i];
-                }
-            }
-        }
-        at = end;
-    }
+    // The Pronto words of one copy, as the rest of decode shows a code.
+    reading.pronto.format = 0;
+    reading.pronto.frequency = frequencyWord;
+    ProntoCode ours =
+        ParseProntoCode(BuildProntoCodeOfFrames(TelegramFrames(reading.telegram), reading.variant,
+                                                false, "0000 " + WordText(frequencyWord)))
+            .code;
+    const TelegramFrame& trailer = reading.frames.back();
+    const auto oneCopy = static_cast<std::ptrdiff_t>(
+        std::min(words.size(), trailer.firstBurst + static_cast<std::size_t>(trailer.words)));
+    reading.pronto.bursts.assign(words.begin(), words.begin() + oneCopy);
+    if (reading.pronto.bursts.size() % 2 == 1) reading.pronto.bursts.push_back(LongestFinalSpace);
+    const auto pairs = static_cast<std::uint16_t>(reading.pronto.bursts.size() / 2);
     // Sent again: as Pronto says it, the pairs in the second count word.
-    if (!signal.repeat.empty() || result.copies > 1) {
-        result.reading.repetition = true;
-        std::swap(result.reading.pronto.onceCount, result.reading.pronto.repeatCount);
+    reading.repetition = !signal.repeat.empty() || reading.copies > 1;
+    reading.pronto.onceCount = reading.repetition ? 0 : pairs;
+    reading.pronto.repeatCount = reading.repetition ? pairs : 0;
+
+    // How far each duration is from the code this telegram makes, copy by
+    // copy, and where the timings first differ from encode's.
+    const std::vector<std::uint16_t>& nominal = ours.bursts;
+    const std::size_t last =
+        us.size() % 2 == 0 ? us.size() - 1 : us.size();  // the open final space
+    std::size_t differs = std::string::npos;
+    // Copies of another length than encode's (NG's closing pair after a
+    // Standard trailer) are compared as far as the first goes.
+    const std::size_t all = nominal.size() * static_cast<std::size_t>(reading.copies);
+    const bool aligned = us.size() == all || us.size() + 1 == all;
+    const std::size_t compared = aligned ? us.size() : std::min(us.size(), nominal.size());
+    for (std::size_t i = 0; i < compared; ++i) {
+        const std::uint16_t want = nominal[i % nominal.size()];
+        if (differs == std::string::npos && i != last && words[i] != want) differs = i;
+        if (i == last) continue;
+        const double expected = want * fit.cell / CellLength;
+        const double off = (periods[i] - expected) / expected;
+        // The first of those that look alike to 0.1 %.
+        if (std::abs(off) > std::abs(result.worstOff) + 0.001 || result.worstWhere.empty()) {
+            result.worstOff = off;
+            result.worstMicroseconds = us[i];
+            result.worstExpected = expected * period;
+            result.worstWhere = where(i);
+        }
+    }
+    if (differs == std::string::npos && !aligned) differs = compared;
+    reading.differentWord =
+        differs == std::string::npos ? 0 : FirstBurstWord + static_cast<int>(differs);
+    return result;
+}
+
+DecodedText DecodeCodeText(std::string_view text, std::optional<IrFormat> format) {
+    DecodedText result;
+    result.format = format ? *format : DetectIrFormat(text);
+    if (result.format == IrFormat::Pronto) {
+        DecodedCode one;
+        one.code.pronto = std::string(Trim(text));
+        one.signal.reading = DecodeTelegramCode(one.code.pronto);
+        const TelegramReading& reading = one.signal.reading;
+        one.signal.error = reading.error ? reading.error.message : std::string();
+        one.signal.copies = reading.copies;
+        const double period = reading.pronto.frequency * ProntoClockMicroseconds;
+        one.signal.cellMicroseconds = reading.timing.cell * period;
+        one.signal.cellOff = reading.timing.cell / CellLength - 1;
+        one.signal.markExcessMicroseconds = reading.timing.markExcess * period;
+        result.codes.push_back(std::move(one));
+        return result;
+    }
+    FormatReading read = ReadIrFormat(result.format, text);
+    result.error = std::move(read.error);
+    if (!result.error.empty()) return result;
+    for (ReadCode& code : read.codes) {
+        DecodedCode one{std::move(code), {}};
+        one.signal = DecodeSignal(one.code);
+        result.codes.push_back(std::move(one));
     }
     return result;
+}
+
+std::string ProntoRepetitionText(const TelegramReading& reading) {
+    const ProntoCode& code = reading.pronto;
+    std::string text =
+        reading.repetition
+            ? "on, " + DecimalText(code.repeatCount) +
+                  " burst pairs in word 4, repeated while the key is held"
+            : "off, " + DecimalText(code.onceCount) + " burst pairs in word 3, sent once";
+    if (reading.copies > 1)
+        text += "; they hold " + DecimalText(reading.copies) + " copies of the telegram";
+    return text;
+}
+
+std::string RepetitionText(IrFormat format, const ReadCode& code, const SignalReading& signal) {
+    const IrSignal& sent = code.signal;
+    const int copies = signal.copies;
+    std::string holds = copies > 1
+                            ? "it holds the telegram " + DecimalText(copies) + " times in a row"
+                            : "it holds the telegram once";
+    switch (format) {
+        case IrFormat::Pronto:
+        case IrFormat::Ucremote:
+            return ProntoRepetitionText(signal.reading);
+        case IrFormat::Raw:
+            return "raw has no repeat part: " + holds;
+        case IrFormat::Lirc:
+            return "LIRC sends the code again for as long as the key is held; " + holds;
+        case IrFormat::Flipper:
+            return "the Flipper sends the signal again for as long as the button is held; " + holds;
+        case IrFormat::GlobalCache: {
+            if (sent.repeat.empty())
+                return "COUNT " + DecimalText(sent.times) + ": sent once; " + holds;
+            return "COUNT " + DecimalText(sent.times) + ", OFFSET " +
+                   DecimalText(static_cast<long long>(sent.once.size()) + 1) +
+                   ": sent once, then from value " +
+                   DecimalText(static_cast<long long>(sent.once.size()) + 1) + " " +
+                   DecimalText(sent.times - 1) + " times more; " + holds;
+        }
+        case IrFormat::Broadlink:
+            return "repeat byte " + DecimalText(sent.times - 1) + ": the packet is sent " +
+                   (sent.times == 1 ? std::string("once") : DecimalText(sent.times) + " times") +
+                   "; " + holds;
+        case IrFormat::Esphome: {
+            if (sent.repeat.empty()) return "no repeat: sent once; " + holds;
+            std::string wait = sent.waitMicroseconds < 0
+                                   ? "no wait_time (ESPHome waits 25 ms)"
+                                   : "wait_time " + Microseconds(sent.waitMicroseconds);
+            return "repeat: times: " + DecimalText(sent.times) + ", " + wait + ": sent " +
+                   DecimalText(sent.times) + " times; " + holds;
+        }
+    }
+    return holds;
+}
+
+std::string FramePlaces(const TelegramFrame& frame, const BurstPlace& where) {
+    return PlaceRange(where(frame.firstBurst),
+                      where(frame.firstBurst + static_cast<std::size_t>(frame.words) - 1));
 }
 
 }  // namespace lumitel

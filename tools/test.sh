@@ -37,7 +37,7 @@ echo "== Windows tests under Wine"
 export WINEPREFIX=$lumitel_prefix
 lumitel_start_wineserver
 # One more try for a failed Wine test: a paste between two Wine processes
-# can wait about 5 s for Wine's clipboard now and then (see the README).
+# can wait about 5 s for Wine's clipboard now and then (see tests/README.md).
 ctest --test-dir build/win32 --output-on-failure -j"$jobs" --repeat until-pass:2
 lumitel_stop_wineserver
 

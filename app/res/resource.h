@@ -34,13 +34,14 @@
 #define IDS_COPY_AS_BROADLINK 405
 #define IDS_COPY_AS_FLIPPER 406
 #define IDS_COPY_AS_ESPHOME 407
+#define IDS_COPY_AS_UCREMOTE 408
 #define IDM_COPY_AS_FIRST 2001
 
 // The code box's "Send via NAME" entries, one per sender in [Senders] of
 // LUMITEL.INI (at most IDM_SEND_VIA_COUNT), and the send's outcome.
-#define IDS_SEND_VIA 408
-#define IDS_SENT_VIA 409
-#define IDS_SEND_RUNNING 410
+#define IDS_SEND_VIA 411
+#define IDS_SENT_VIA 412
+#define IDS_SEND_RUNNING 413
 #define IDM_SEND_VIA_FIRST 2101
 #define IDM_SEND_VIA_COUNT 32
 
@@ -106,3 +107,4 @@
 #define IDS_SAVE_AS_BROADLINK 635
 #define IDS_SAVE_AS_FLIPPER 636
 #define IDS_SAVE_AS_ESPHOME 637
+#define IDS_SAVE_AS_UCREMOTE 638

@@ -3,14 +3,17 @@
 # second for a CSV file of 100,000 rows (every offered type, both
 # variants, repetition on and off, values with commas), best of three
 # runs, start-up of the process included; and peak memory for two input
-# sizes, with LF and with CR line ends, which streaming keeps flat.
+# sizes, with LF and with CR line ends, which streaming keeps flat. Each
+# format's runs take turns with runs of pronto, and each is set against the
+# best pronto run beside it, so that a machine shared with other work moves
+# both alike.
 # Usage: batch_throughput.sh LUMITEL-CLI-COMMAND...
 # LUMITEL_BATCH_ROWS sets the rows, LUMITEL_BATCH_FORMATS the formats,
 # LUMITEL_BATCH_MEMORY_ROWS the two sizes of the memory check ("a b").
 set -euo pipefail
 cli=("$@")
 rows=${LUMITEL_BATCH_ROWS:-100000}
-formats=(${LUMITEL_BATCH_FORMATS:-pronto raw lirc globalcache broadlink flipper esphome})
+formats=(${LUMITEL_BATCH_FORMATS:-pronto raw lirc globalcache broadlink flipper esphome ucremote})
 memory_rows=(${LUMITEL_BATCH_MEMORY_ROWS:-20000 400000})
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -38,13 +41,18 @@ measure() {
 
 make_rows "$rows" >"$work/in.csv"
 what=${cli[*]: -1}
-declare -A rate
+# Timed runs write to /dev/null, so that the disk's pace stays out; one more
+# run per format counts what it writes.
+seconds_of() { read -r _ seconds < <(measure "$work/in.csv" /dev/null "${cli[@]}" batch --format "$1" -); echo "$seconds"; }
+lower() { awk -v a="$1" -v b="$2" 'BEGIN {print (b == "" || a < b) ? a : b}'; }
 for format in "${formats[@]}"; do
-    best=
+    best= pronto=
     for _ in 1 2 3; do
-        read -r _ seconds < <(measure "$work/in.csv" "$work/out" "${cli[@]}" batch --format "$format" -)
-        [[ -z $best ]] || awk -v a="$seconds" -v b="$best" 'BEGIN {exit !(a < b)}' && best=$seconds
+        [[ $format == pronto ]] || pronto=$(lower "$(seconds_of pronto)" "$pronto")
+        best=$(lower "$(seconds_of "$format")" "$best")
     done
+    [[ $format == pronto ]] && pronto=$best
+    "${cli[@]}" batch --format "$format" - <"$work/in.csv" >"$work/out"
     case $format in
         lirc) written=$(grep -c '^    name ' "$work/out") ;;
         flipper) written=$(grep -c '^name: ' "$work/out") ;;
@@ -52,10 +60,9 @@ for format in "${formats[@]}"; do
         *) written=$(($(tr -cd '\n' <"$work/out" | wc -l) - 1)) ;;
     esac
     ((written == rows)) || { echo "batch --format $format wrote $written codes of $rows"; exit 1; }
-    rate[$format]=$(awk -v s="$best" -v r="$rows" 'BEGIN {printf "%.0f", r / s}')
-    awk -v f="$format" -v s="$best" -v r="$rows" -v p="${rate[pronto]:-0}" -v what="$what" 'BEGIN {
+    awk -v f="$format" -v s="$best" -v r="$rows" -v p="$pronto" -v what="$what" 'BEGIN {
         printf "batch throughput (%s, %s): %d rows in %.3f s: %.0f codes/s", what, f, r, s, r / s
-        if (p > 0) printf " (%.2f of pronto)", (r / s) / p
+        if (f != "pronto") printf " (%.2f of pronto, %.0f codes/s beside it)", p / s, r / p
         print ""
     }'
 done

@@ -78,6 +78,14 @@ names=$(awk '$1 == "name:" {print $2}' "$work/house.ir" | paste -sd'|')
 want='Ceiling_light_off|Ceiling_light_on|Ceiling_light_dimmer_0|Ceiling_light_dimmer_100|Blinds_up|Blinds_down|Worktop_light_left_off|Worktop_light_left_on|Temperature_21|Ceiling_light_off_2|Ceiling_light_on_2|Aussenlicht_off|Aussenlicht_on|All_off_0|All_off_1'
 [[ $names == "$want" ]] || fail "flipper names:$NL got: [$names]${NL}want: [$want]"
 head -2 "$work/house.ir" | grep -qx 'Version: 1' || fail "flipper header: $(head -2 "$work/house.ir")"
+# A codeset for the remote's Bulk Import: keys named as in the other named forms.
+run_raw ets --format ucremote "${values[@]}" "$(winpath "$fixtures/layout_1_1.csv")" >"$work/house.ucremote"
+keys=$(python3 -c 'import csv, sys; rows = list(csv.reader(open(sys.argv[1], newline="")))
+assert rows[0] == ["key", "format", "code"] and all(r[1] == "PRONTO" for r in rows[1:])
+print("|".join(r[0] for r in rows[1:]))' "$work/house.ucremote")
+[[ $keys == "$names" ]] || fail "ucremote keys:$NL got: [$keys]${NL}want: [$names]"
+valid=$(run decode --json <"$work/house.ucremote" | grep -c '"valid":true')
+[[ $valid == 15 ]] || fail "ucremote codeset: $valid of 15 codes read back"
 if ((!wine)); then
     run ets --format lirc "${values[@]}" "$(winpath "$fixtures/project_3level.xml")" >"$work/house.lirc"
     [[ $(grep -c '^ *name ' "$work/house.lirc") == 16 ]] || fail "lircd.conf: $(grep -c '^ *name ' "$work/house.lirc") names"

@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 
 readers=$here/ir_readers.py
 plugins=$(dirname "$(dpkg -L lirc | grep -m1 '/lirc/plugins/file.so')")
-formats=(raw lirc globalcache broadlink flipper esphome)
+formats=(raw lirc globalcache broadlink flipper esphome ucremote)
 
 # Telegrams: standard and NG, once and repeated, several EIS types.
 cases=(
@@ -68,7 +68,7 @@ for format in "${formats[@]}"; do
     [[ $rc == 0 ]] || fail "batch --format $format: exit $rc: $(cat "$work/stderr")"
     got=$(run decode --json --format "$format" <"$work/batch.$format" 2>&1 | grep -c '"valid":true')
     case $format in
-        lirc | flipper | esphome) want=3 ;;
+        lirc | flipper | esphome | ucremote) want=3 ;;
         *) want=0 ;;  # CSV: decoded by its code column below
     esac
     if ((want)); then
@@ -89,16 +89,28 @@ names=$(tr -d '\r' <"$work/batch.lirc" | awk '$1 == "name" {print $2}' | tail -n
 grep -c '^name: ' "$work/batch.flipper" | grep -qx 3 || fail "flipper names"
 python3 -c 'import sys, yaml; d = yaml.safe_load(open(sys.argv[1])); assert len(d["button"]) == 3' \
     "$work/batch.esphome" || fail "esphome batch is no YAML of 3 buttons"
+# A codeset: its header once, a quoted row per code, keys as in the other named forms.
+python3 -c '
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], newline="")))
+assert rows[0] == ["key", "format", "code"], rows[0]
+assert [r[0] for r in rows[1:]] == ["Kueche_Licht", "Kueche_Licht_l3", "ga2_2_3_t0070_v7_l4"], rows
+assert all(r[1] == "PRONTO" for r in rows[1:])
+' "$work/batch.ucremote" || fail "ucremote batch: $(cat "$work/batch.ucremote")"
 
 # A learned code: the sender's clock 4 % slow, marks 80 µs long, spaces
-# 80 µs short, still reads; 8 % slow no longer does.
+# 80 µs short, still reads; 10 % slow no longer does where the form states
+# its carrier (8.5 % is read: a 5 % clock, 3 % jitter). Raw states none:
+# its cell implies one, up to about 12 % off.
 raw=$(run encode --format raw 1/2/3 5001 20,5)
 jitter() { awk -v s="$1" '{for (i = 1; i <= NF; i++) { v = substr($i, 2) * s; v += (i % 2 ? 80 : -80); printf "%s%s%d", (i > 1 ? " " : ""), substr($i, 1, 1), v } print ""}' <<<"$raw"; }
 got=$(run decode "$(jitter 1.04)")
 [[ $? == 0 ]] || fail "jitter 4 %: $(cat "$work/stderr")"
 grep -q 'worst duration: value' <<<"$got" || fail "no worst duration: $got"
 [[ $(line_of summary: <<<"$got") == "summary: GA: 01/2/003 - Bits: 16 - Data: [010C]" ]] || fail "jitter summary"
-expect_error 1 "off 38 periods" decode "$(jitter 1.08)"
+expect_error 1 "off 38 periods" decode "$(jitter 1.20)"
+flipper_of() { printf 'Filetype: IR signals file\nVersion: 1\nname: a\ntype: raw\nfrequency: 38029\nduty_cycle: 0.33\ndata: %s\n' "$(tr -d '+-' <<<"$1")"; }
+expect_error 1 "off 38 periods" decode "$(flipper_of "$(jitter 1.10)")"
 
 # Bad input: a positioned error, exit 1.
 bad=(
@@ -119,6 +131,11 @@ bad=(
     "lirc|begin remote${NL}name x${NL}flags RAW_CODES${NL}begin raw_codes${NL}name a${NL}10${NL}end raw_codes${NL}end remote|line 4"
     "esphome|- remote_transmitter.transmit_raw:${NL}    carrier_frequency: 38kHz${NL}    code: [1000, 1000]|line 3, value 2"
     "esphome|- remote_transmitter.transmit_raw:${NL}    carrier_frequency: fast${NL}    code: [1000, -1000]|line 2"
+    "ucremote|\"key\",\"format\",\"code\"${NL}\"Power\",\"HEX\",\"3;0x4B36D32C;32;0\"|line 2: key \"Power\" has the format \"HEX\""
+    "ucremote|\"key\",\"format\",\"code\"${NL}\"a\",\"PRONTO\",\"0000 006D 0001 0000 0026 00G6\"|line 2, word 6"
+    "ucremote|\"key\",\"code\"${NL}\"a\",\"0000 006D 0001 0000 0026 0026\"|line 1: expected the header"
+    "ucremote|\"key\",\"format\",\"code\"${NL}\"a\",\"PRONTO\"|line 2: 2 fields, expected 3"
+    "ucremote|\"key\",\"format\",\"code\"${NL}\"a\",\"PRONTO\",\"0000 006D 0001 0000 0026 0026\"|line 2: frame 1 (lead byte)"
 )
 for entry in "${bad[@]}"; do
     IFS='|' read -r format text where <<<"$entry"

@@ -8,6 +8,8 @@ Usage: ir_readers.py FORMAT "PRONTO CODE" TIMES [LIRC-SIMSEND-OUTPUT]
 Exit 0 when they agree; else one line on stdout saying where not.
 """
 import base64
+import csv
+import io
 import re
 import sys
 
@@ -128,9 +130,38 @@ def main():
         codes = raw["code"]
         if any((c > 0) != (i % 2 == 0) for i, c in enumerate(codes)):
             fail("esphome: signs")
-        n = raw.get("repeat", {}).get("times", 1)
-        played = [abs(c) for c in codes] * n
+        repeat = raw.get("repeat", {})
+        n = repeat.get("times", 1)
+        # Between its repeats ESPHome waits wait_time (a time with its unit,
+        # 25ms unless given) after the code's own final space.
+        wait = str(repeat.get("wait_time", "25ms"))
+        m = re.fullmatch(r"([0-9.]+)\s*(us|ms|s)", wait)
+        if not m:
+            fail(f"esphome: wait_time {wait!r}")
+        wait_us = float(m.group(1)) * {"us": 1, "ms": 1e3, "s": 1e6}[m.group(2)]
+        played = []
+        for k in range(n):
+            one = [abs(c) for c in codes]
+            if k + 1 < n:
+                one[-1] += wait_us
+            played += one
         compare(played, sent, 0.5, "esphome")
+    elif fmt == "ucremote":
+        # A codeset as Unfolded Circle's Bulk Import takes it and the
+        # published codesets (github mattgruter/unfoldedcircle-ircodes) are
+        # written: the header "key","format","code", every field quoted, one
+        # row per code, format PRONTO, the code's words in upper case.
+        lines = text.split("\n")
+        if lines[0] != '"key","format","code"':
+            fail(f"ucremote: header {lines[0]!r}")
+        rows = list(csv.reader(io.StringIO(text)))
+        if len(rows) != 2 or any(len(r) != 3 for r in rows):
+            fail(f"ucremote: {len(rows) - 1} rows")
+        if not re.fullmatch(r'"[^"]+","PRONTO","[0-9A-F]{4}( [0-9A-F]{4})*"', lines[1]):
+            fail(f"ucremote: row {lines[1]!r}")
+        key, form, words = rows[1]
+        if words.split() != [w.upper() for w in code.split()]:
+            fail("ucremote: the code is not the Pronto code")
     else:
         fail(f"unknown format {fmt}")
 

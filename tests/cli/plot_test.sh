@@ -7,7 +7,7 @@ code=$(run encode 1/2/3 5001 20,5)
 run plot -o "$work_win/a.svg" "$code" >/dev/null
 rc=$?
 [[ $rc == 0 ]] || fail "plot: exit $rc: $(cat "$work/stderr")"
-# The README's picture is this one; the same bytes on every platform.
+# The reference's picture is this one; the same bytes on every platform.
 cmp -s "$work/a.svg" "$root/docs/plot-example.svg" ||
     fail "plot of 1/2/3 5001 20,5 differs from docs/plot-example.svg (make it anew)"
 for text in '>1 · lead byte<' '>0x55<' '>size code 5: 16 bits<' '>group address 01/2/003<' \

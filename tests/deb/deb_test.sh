@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as a Linux user meets it, installed into this very
-# system: lintian finds no error and no warning that the README does not
-# list with its reason; dpkg -i installs it; the installed lumitel-cli runs
+# system: lintian finds no error and no warning that docs/packaging.md does
+# not list with its reason; dpkg -i installs it; the installed lumitel-cli runs
 # and makes the built one's codes; man shows its page, held against its
 # help; bash completes it as bash-completion loads it; dpkg -r leaves none
 # of its files or folders behind, and the purge forgets it.
@@ -12,9 +12,9 @@
 # is purged first; whatever happens, the package is purged at the end. Runs
 # one at a time (a lock), as root or through sudo without a password.
 #
-# Usage: deb_test.sh DEB BUILT-LUMITEL-CLI VERSION README TESTS-CLI-DIR
+# Usage: deb_test.sh DEB BUILT-LUMITEL-CLI VERSION PACKAGING-MD TESTS-CLI-DIR
 set -uo pipefail
-deb=$1 built=$2 version=$3 readme=$4 tests=$5
+deb=$1 built=$2 version=$3 packaging=$4 tests=$5
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 sudo=
@@ -49,12 +49,12 @@ trap cleanup EXIT
 echo "== lintian"
 tags=$(lintian --display-info "$deb" 2>/dev/null)
 echo "${tags:-(no tags)}"
-# The tags the README lists under its lintian heading, with their reasons.
-listed=$(sed -n '/^### What lintian says$/,/^#/p' "$readme" | sed -n 's/^- `\([a-z0-9-]*\)`: ..*/\1/p')
+# The tags docs/packaging.md lists under its lintian heading, with their reasons.
+listed=$(sed -n '/^### What lintian says$/,/^#/p' "$packaging" | sed -n 's/^- `\([a-z0-9-]*\)`: ..*/\1/p')
 while read -r severity tag; do
     case $severity in
         E:) fail "lintian error $tag" ;;
-        W:) grep -qx "$tag" <<<"$listed" || fail "lintian warning $tag is not listed in the README with its reason" ;;
+        W:) grep -qx "$tag" <<<"$listed" || fail "lintian warning $tag is not listed in docs/packaging.md with its reason" ;;
     esac
 done < <(sed -n 's/^\([EW]:\) lumitel-cli[^:]*: \([a-z0-9-]*\).*/\1 \2/p' <<<"$tags")
 

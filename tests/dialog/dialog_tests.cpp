@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,16 @@ TEST(CopyAs, EveryFormatThroughTheRealMenu) {
         const std::string want = CopiedAs(k, SwitchOnStandardCode, name);
         EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == want; }))
             << "clipboard: " << ClipboardText().value_or("(none)");
+        if (lumitel::AllIrFormats[k] == lumitel::IrFormat::Ucremote) {
+            // As the published codesets are written: the code's words in
+            // upper case, nothing after the last.
+            std::string words = SwitchOnStandardCode;
+            words.pop_back();
+            for (char& c : words)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_EQ(want, "\"key\",\"format\",\"code\"\r\n\"" + name + "\",\"PRONTO\",\"" +
+                                words + "\"\r\n");
+        }
     }
     // The code box keeps its code; the menu does not change it.
     EXPECT_EQ(lumitel.Text(CodeBox), SwitchOnStandardCode);
@@ -379,7 +390,7 @@ TEST(Language, CopyAsMenuTexts) {
     ASSERT_NE(block, nullptr);
     const auto* words = static_cast<const WCHAR*>(LockResource(LoadResource(module, block)));
     std::vector<std::wstring> texts;
-    for (UINT id = (IDS_COPY_AS_PRONTO / 16) * 16; id <= IDS_COPY_AS_ESPHOME; ++id) {
+    for (UINT id = (IDS_COPY_AS_PRONTO / 16) * 16; id <= IDS_COPY_AS_UCREMOTE; ++id) {
         if (id >= IDS_COPY_AS_PRONTO) texts.emplace_back(words + 1, *words);
         words += 1 + *words;
     }
@@ -389,14 +400,16 @@ TEST(Language, CopyAsMenuTexts) {
                                               L"Als Global-Cach\u00E9-sendir kopieren",
                                               L"Als Broadlink-Code (Home Assistant) kopieren",
                                               L"Als Flipper-Zero-Datei kopieren",
-                                              L"Als ESPHome-YAML kopieren"};
+                                              L"Als ESPHome-YAML kopieren",
+                                              L"Als Unfolded-Circle-Codeset (CSV) kopieren"};
     const std::vector<std::wstring> english = {L"Copy as Pronto code",
                                                L"Copy as raw timings (\u00B5s)",
                                                L"Copy as LIRC lircd.conf",
                                                L"Copy as Global Cach\u00E9 sendir",
                                                L"Copy as Broadlink code (Home Assistant)",
                                                L"Copy as Flipper Zero file",
-                                               L"Copy as ESPHome YAML"};
+                                               L"Copy as ESPHome YAML",
+                                               L"Copy as Unfolded Circle codeset (CSV)"};
     EXPECT_TRUE(texts == (German() ? german : english));
     FreeLibrary(module);
 }

@@ -1,7 +1,9 @@
 // The Pronto decoder over any text: whatever it accepts must re-encode to
-// the same telegram, variant and repetition, and what it calls "the
-// generator's own words" must be exactly that.
+// the same telegram, variant and repetition (as many copies as it read),
+// and what it calls "the generator's own words" must be exactly that. The
+// cell it measured lies within the tolerance.
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "fuzz_input.h"
@@ -37,6 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     LUMITEL_FUZZ_CHECK(reading.frames.size() == TelegramFrameCount);
+    LUMITEL_FUZZ_CHECK(reading.copies >= 1);
+    LUMITEL_FUZZ_CHECK(reading.timing.pairs == 0 ||
+                       std::abs(reading.timing.cell / CellLength - 1) <= CellTolerance);
 
     // Size code 0 stands for every size without a code of its own; any of
     // them makes the same frames.
@@ -45,9 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LUMITEL_FUZZ_CHECK(SizeCodeForBits(telegram.bits) == reading.sizeCode);
     char header[16];
     std::snprintf(header, sizeof header, "0000 %04X", reading.pronto.frequency);
-    std::string again = BuildProntoCode(telegram, reading.variant, reading.repetition, header);
+    std::string one = BuildProntoCode(telegram, reading.variant, reading.repetition, header);
+    // The same words once for every copy, the pairs counted for all.
+    ProntoCode words = ParseProntoCode(one).code;
+    const unsigned pairs =
+        (words.onceCount + words.repeatCount) * static_cast<unsigned>(reading.copies);
+    char counts[16];
+    std::snprintf(counts, sizeof counts, reading.repetition ? "0000 %04X " : "%04X 0000 ", pairs);
+    std::string again = std::string(header) + " " + counts;
+    const std::string bursts = one.substr(20);
+    for (int c = 0; c < reading.copies; ++c) again += bursts;
 
     TelegramReading second = DecodeTelegramCode(again);
+    LUMITEL_FUZZ_CHECK(second.copies == reading.copies);
     LUMITEL_FUZZ_CHECK(!second.error);
     LUMITEL_FUZZ_CHECK(second.telegram.groupAddress == reading.telegram.groupAddress);
     LUMITEL_FUZZ_CHECK(second.telegram.data == reading.telegram.data);

@@ -3,7 +3,9 @@
 // exactly its size, so a read past its end is caught. Whatever a reader
 // accepts and turns into a telegram must, made again in the same format
 // from that telegram, read back as the same telegram, variant and
-// repetition (and in LIRC and Flipper files under the same name).
+// repetition (and in LIRC, Flipper and ucremote files under the same
+// name); what decode prints of it (the repetition line, the frames'
+// places) is made without fault.
 //
 // Input: FORMAT NUL TEXT, FORMAT a format's name, or anything else to tell
 // it from the text.
@@ -40,6 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const TelegramReading& reading = signal.reading;
         LUMITEL_FUZZ_CHECK(!reading.error);
         LUMITEL_FUZZ_CHECK(signal.copies >= 1);
+        LUMITEL_FUZZ_CHECK(!RepetitionText(format, code, signal).empty());
+        const BurstPlace where = [&code](std::size_t i) {
+            return i < code.where.size() ? code.where[i] : std::string("the end");
+        };
+        for (const TelegramFrame& frame : reading.frames)
+            LUMITEL_FUZZ_CHECK(!FramePlaces(frame, where).empty());
+        // Without a stated carrier the cell gives one within its bounds.
+        if (signal.carrierImplied) {
+            LUMITEL_FUZZ_CHECK(reading.pronto.frequency >= LowestImpliedFrequencyWord &&
+                               reading.pronto.frequency <= HighestImpliedFrequencyWord);
+        }
 
         // Size code 0 stands for every size without a code of its own.
         Telegram telegram = reading.telegram;
@@ -64,8 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!back.error.empty()) std::printf("%s\n%s\n", again.text.c_str(), back.error.c_str());
         LUMITEL_FUZZ_CHECK(back.error.empty());
         LUMITEL_FUZZ_CHECK(back.codes.size() == 1);
-        // A lone ESPHome action has no name; LIRC and Flipper files name each code.
-        if (format == IrFormat::Lirc || format == IrFormat::Flipper) {
+        // A lone ESPHome action has no name; the other documents name each code.
+        if (format == IrFormat::Lirc || format == IrFormat::Flipper ||
+            format == IrFormat::Ucremote) {
             LUMITEL_FUZZ_CHECK(back.codes[0].name == name);
         }
         SignalReading second = DecodeSignal(back.codes[0]);

@@ -50,7 +50,7 @@ for chm in "${chms[@]}"; do
         grep -q '"datapoint_types.htm"' "$out/$from" || fail "$name: $from does not link the datapoint types"
     done
     # The cli page names every subcommand, format and ets filter.
-    for word in encode decode batch ets types plot ccf raw lirc globalcache broadlink flipper esphome \
+    for word in encode decode batch ets types plot ccf raw lirc globalcache broadlink flipper esphome ucremote \
         --values --match --range; do
         grep -qF -- "<code>$word" "$out/cli.htm" || fail "$name: cli.htm does not name $word"
     done

@@ -2,7 +2,7 @@
 # Runs the placement driver under Wine, with the programs named in the
 # arguments file that the build writes (placement-driver-arguments).
 #   tests ARGS-FILE PNG:  every test; PNG: the stand-in and the dialog after a
-#                         placement, the picture in the README
+#                         placement, the picture in docs/placement.md
 #   timing ARGS-FILE N:   N successful runs timed into the quick stand-in and
 #                         N into a slow one, and the dialog's answers meanwhile
 set -euo pipefail

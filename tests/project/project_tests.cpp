@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "framework/wide_text.h"
+#include "pronto/ir_formats.h"
 #include "telegram/eis_catalogue.h"
 #include "tests/common/control_ids.h"
 #include "tests/common/flags.h"
@@ -483,10 +485,11 @@ TEST(ProjectSave, EveryFormByteForByteAsEts) {
     RemoteList list(GetDlgItem(window, IDC_PROJECT_LIST), lumitel.ProcessId());
     ASSERT_TRUE(WaitUntil([&] { return list.Count() == 15; }));
     const std::string folder = NewFolder(FolderName);
-    const char* const formats[] = {"pronto",    "raw",     "lirc",   "globalcache",
-                                   "broadlink", "flipper", "esphome"};
-    const char* const extensions[] = {"csv", "csv", "conf", "csv", "csv", "ir", "yaml"};
-    for (int type = 0; type < 7; ++type) {
+    const char* const formats[] = {"pronto",    "raw",     "lirc",    "globalcache",
+                                   "broadlink", "flipper", "esphome", "ucremote"};
+    const char* const extensions[] = {"csv", "csv", "conf", "csv", "csv", "ir", "yaml", "csv"};
+    static_assert(std::size(formats) == lumitel::AllIrFormats.size());
+    for (int type = 0; type < static_cast<int>(std::size(formats)); ++type) {
         SCOPED_TRACE(formats[type]);
         const std::string file = folder + "\\codes-" + formats[type] + "." + extensions[type];
         const std::string written = SaveCodes(lumitel, window, file, type);

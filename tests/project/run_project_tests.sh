@@ -3,7 +3,7 @@
 # arguments file that the build writes (project-driver-arguments).
 #   tests ARGS-FILE PNG:  every test in English, then the opening, the Save
 #                         dialog and the messages in German; PNG: the list
-#                         beside the dialog, the picture in the README
+#                         beside the dialog, the picture in docs/project-list.md
 #   timing ARGS-FILE N:   a 20,000-address export opened N times, the
 #                         dialog's answers meanwhile, and "Code set!" to the
 #                         next row's code

@@ -584,3 +584,198 @@ TEST(DecodeTelegramCode, TheToleranceIsSeventeenPeriodsEitherWay) {
 
 }  // namespace
 }  // namespace lumitel
+
+namespace lumitel {
+namespace {
+
+std::string Repeated(const std::vector<std::uint16_t>& bursts, int copies, bool repetition) {
+    std::vector<std::uint16_t> all;
+    for (int c = 0; c < copies; ++c) all.insert(all.end(), bursts.begin(), bursts.end());
+    return CodeOf(all, repetition);
+}
+
+// Copies in the once or the repeat part are read, as the timing forms
+// read them; each must send the same telegram.
+TEST(DecodeTelegramCode, CopiesInOnePartReadAsCopies) {
+    const std::vector<std::uint16_t> a = BurstsOf(ExampleA), c = BurstsOf(ExampleC);
+    struct Case {
+        std::string code;
+        int copies;
+        ProntoVariant variant;
+        bool repetition;
+    };
+    const Case cases[] = {
+        {.code = Repeated(a, 2, false),
+         .copies = 2,
+         .variant = ProntoVariant::Standard,
+         .repetition = false},
+        {.code = Repeated(a, 5, true),
+         .copies = 5,
+         .variant = ProntoVariant::Standard,
+         .repetition = true},
+        {.code = Repeated(c, 2, true),
+         .copies = 2,
+         .variant = ProntoVariant::Ng,
+         .repetition = true},
+        {.code = Repeated(c, 3, false),
+         .copies = 3,
+         .variant = ProntoVariant::Ng,
+         .repetition = false},
+    };
+    for (const Case& k : cases) {
+        TelegramReading reading = DecodeTelegramCode(k.code);
+        ASSERT_FALSE(reading.error) << reading.error.message;
+        EXPECT_EQ(reading.copies, k.copies);
+        EXPECT_EQ(reading.variant, k.variant);
+        EXPECT_EQ(reading.repetition, k.repetition);
+        EXPECT_EQ(reading.frames.size(), 6u);  // the first copy's
+        EXPECT_EQ(reading.differentWord, 0) << "encode makes these copies";
+    }
+    EXPECT_EQ(DecodeTelegramCode(ExampleA).copies, 1);
+}
+
+TEST(DecodeTelegramCode, CopiesThatAreNoneAreRefusedWhereTheyFail) {
+    const std::vector<std::uint16_t> a = BurstsOf(ExampleA);
+    std::vector<std::uint16_t> other = FrameBursts({0x51, 0x08, 0x02, 0x00, 0x01, TrailerIndex});
+    std::vector<std::uint16_t> twoTelegrams = a;
+    twoTelegrams.insert(twoTelegrams.end(), other.begin(), other.end());
+    std::vector<std::uint16_t> cut = a;
+    cut.insert(cut.end(), a.begin(), a.begin() + 20);
+    std::vector<std::uint16_t> ngAfterStandard = a;
+    const std::vector<std::uint16_t> c = BurstsOf(ExampleC);
+    ngAfterStandard.insert(ngAfterStandard.end(), c.begin(), c.end());
+    struct Case {
+        std::vector<std::uint16_t> bursts;
+        CodeProblem problem;
+        int word;
+        int frame;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {.bursts = twoTelegrams,
+         .problem = CodeProblem::CopiesDiffer,
+         .word = 37,
+         .frame = 0,
+         .message = "telegram 2, from word 37: it sends group address word 0802, data [0001], size "
+                    "code 1, Standard; expected the same telegram as telegram 1 (group address "
+                    "word 0801"},
+        {.bursts = ngAfterStandard,
+         .problem = CodeProblem::CopiesDiffer,
+         .word = 37,
+         .frame = 0,
+         .message = "size code 4, NG; expected the same telegram"},
+        {.bursts = cut,
+         .problem = CodeProblem::CodeEnds,
+         .word = 57,
+         .frame = 5,
+         .message = "telegram 2: frame 5 (data byte 2), word 57: the code ends after cell 2"},
+    };
+    for (const Case& k : cases) {
+        TelegramReading reading = DecodeTelegramCode(CodeOf(k.bursts));
+        EXPECT_EQ(reading.error.problem, k.problem) << reading.error.message;
+        EXPECT_EQ(reading.error.word, k.word) << reading.error.message;
+        EXPECT_EQ(reading.error.frame, k.frame) << reading.error.message;
+        EXPECT_NE(reading.error.message.find(k.message), std::string::npos)
+            << reading.error.message << "\nlacks: " << k.message;
+        EXPECT_TRUE(IsFramingProblem(reading.error.problem));
+    }
+}
+
+// NG's fixed trailer closes with 0011 0018; a learned code ends with a
+// longer lead-out, and any space of at least 0.4 cell closes the pair.
+TEST(DecodeTelegramCode, NgClosingPairTakesAnyLongerFinalSpace) {
+    std::vector<std::uint16_t> c = BurstsOf(ExampleC);
+    struct Case {
+        std::uint16_t burst, space;
+        bool read;
+    };
+    const Case cases[] = {
+        {0x11, 0x18, true},   {0x11, 0x19, true},   {0x11, 0x0100, true},
+        {0x11, 0x0400, true}, {0x11, 0xFFFF, true}, {0x11, 0x0F, true},
+        {0x19, 0x18, true},   {0x11, 0x0E, false},  {0x1A, 0x18, false},
+    };
+    for (const Case& k : cases) {
+        std::vector<std::uint16_t> bursts = c;
+        bursts[bursts.size() - 2] = k.burst;
+        bursts.back() = k.space;
+        TelegramReading reading = DecodeTelegramCode(CodeOf(bursts, true));
+        EXPECT_EQ(!reading.error, k.read)
+            << k.burst << " " << k.space << ": " << reading.error.message;
+        if (k.read) {
+            EXPECT_TRUE(reading.ngTrailer);
+            EXPECT_EQ(reading.telegram, (Telegram{0x0A03, 8, 0x00FF}));
+        } else {
+            EXPECT_EQ(reading.error.problem, CodeProblem::ExtraWords) << reading.error.message;
+            EXPECT_EQ(reading.error.word, 39);
+        }
+    }
+}
+
+std::vector<double> Periods(const std::vector<std::uint16_t>& bursts) {
+    return {bursts.begin(), bursts.end()};
+}
+
+TEST(MeasureTiming, CellAndMarkExcessFromTheCodeItself) {
+    // The generator's codes, NG's fixed texts among them, measure exactly.
+    for (std::string_view code : {ExampleA, ExampleC}) {
+        TimingFit fit = MeasureTiming(Periods(BurstsOf(code)), CellLength);
+        EXPECT_EQ(fit.cell, CellLength) << code;
+        EXPECT_EQ(fit.markExcess, 0) << code;
+        EXPECT_GT(fit.pairs, 3u);
+    }
+    // A clock off and bursts stretched: both found, in the durations' unit.
+    const std::vector<std::uint16_t> a = BurstsOf(ExampleA);
+    const struct {
+        double clock, stretch;
+    } cases[] = {{1.0, 4}, {1.05, 0}, {0.95, -4}, {1.12, 3.8}, {0.88, -3.8}};
+    for (auto [clock, stretch] : cases) {
+        std::vector<double> learned;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            learned.push_back(a[i] * clock + (i % 2 == 0 ? stretch : -stretch));
+        TimingFit fit = MeasureTiming(learned, CellLength);
+        EXPECT_NEAR(fit.cell, CellLength * clock, 0.01) << clock << " " << stretch;
+        EXPECT_NEAR(fit.markExcess, stretch, 0.01) << clock << " " << stretch;
+        // Taken out again: the generator's words.
+        EXPECT_EQ(GridBursts(learned, fit), a) << clock << " " << stretch;
+    }
+    // Nothing to measure: the cell as expected, taken as given.
+    TimingFit none = MeasureTiming({400, 400}, CellLength);
+    EXPECT_EQ(none.pairs, 0u);
+    EXPECT_EQ(GridBursts({400, 400}, none), (std::vector<std::uint16_t>{400, 400}));
+}
+
+TEST(DecodeTelegramCode, LearnedClockAndStretchAreTakenOut) {
+    const std::vector<std::uint16_t> a = BurstsOf(ExampleA);
+    struct Case {
+        double clock;
+        int stretch;
+        CodeProblem problem;
+    };
+    const Case cases[] = {
+        {1.05, 0, CodeProblem::None},    {0.95, 0, CodeProblem::None},
+        {1.05, 4, CodeProblem::None},    {0.95, -4, CodeProblem::None},
+        {1.08, 0, CodeProblem::None},    {1.10, 0, CodeProblem::CellOff},
+        {0.90, 0, CodeProblem::CellOff}, {1.20, 0, CodeProblem::CellOff},
+    };
+    for (const Case& k : cases) {
+        std::vector<std::uint16_t> learned;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            double d = a[i] * k.clock + (i % 2 == 0 ? k.stretch : -k.stretch);
+            learned.push_back(static_cast<std::uint16_t>(std::lround(d)));
+        }
+        TelegramReading reading = DecodeTelegramCode(CodeOf(learned));
+        EXPECT_EQ(reading.error.problem, k.problem) << k.clock << ": " << reading.error.message;
+        if (k.problem == CodeProblem::None) {
+            EXPECT_EQ(reading.telegram, (Telegram{0x0801, 1, 0x0001}));
+            EXPECT_NEAR(reading.timing.cell, CellLength * k.clock, 0.4);
+            EXPECT_NE(reading.differentWord, 0);
+        } else {
+            EXPECT_NE(reading.error.message.find("off 38; expected within 8.5 %"),
+                      std::string::npos)
+                << reading.error.message;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lumitel

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -144,12 +147,23 @@ struct Result {
     std::int64_t endedMs;
 };
 
+// The very text of the list, not a copy: the documents are held against
+// the list, so an outcome missing from it would go unchecked there.
+bool Listed(const char* text) {
+    const std::span<const char* const> texts = PlacementTexts();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
 // Runs to the end on the fake clock, a tick every 20 ms.
 Result RunToEnd(FakeEditor& editor, const PlacementSettings& settings = {}, bool hasCode = true,
                 bool hasPointer = true) {
     PlacementRun run(editor, settings, hasCode, hasPointer);
     for (editor.now = 0; editor.now < 120000; editor.now += Tick) {
-        if (run.Advance(editor.now)) return {run.Outcome(), editor.now};
+        if (run.Advance(editor.now)) {
+            EXPECT_TRUE(Listed(run.Outcome().text))
+                << run.Outcome().text << " is not in PlacementTexts()";
+            return {run.Outcome(), editor.now};
+        }
     }
     ADD_FAILURE() << "the run never ended";
     return {{"", true}, -1};
@@ -467,6 +481,18 @@ TEST(PlacementRun, DefaultDeadlineIsFiveSeconds) {
     EXPECT_STREQ(result.outcome.text, "No Property Window available!");
     EXPECT_GE(result.endedMs, 5000);
     EXPECT_LE(result.endedMs, 5000 + Tick);
+}
+
+TEST(PlacementTexts, EachTextOnceSuccessFirst) {
+    const std::span<const char* const> texts = PlacementTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_STREQ(texts.front(), "Code set!");
+    std::set<std::string> distinct;
+    for (const char* text : texts) {
+        ASSERT_NE(text, nullptr);
+        EXPECT_NE(*text, '\0');
+        EXPECT_TRUE(distinct.insert(text).second) << text << " is listed twice";
+    }
 }
 
 TEST(ReadPlacementSettings, PacingAndDeadline) {
