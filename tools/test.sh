@@ -33,7 +33,8 @@ side_by_side() {
     local pids=() names=() each failed=0 i
     for each in "$@"; do
         names+=("${each%%=*}")
-        bash -c "${each#*=}" >"$logs/${each%%=*}.log" 2>&1 &
+        /usr/bin/time -o "$logs/${each%%=*}.time" -f '%e s, %U+%S s of CPU' \
+            bash -c "${each#*=}" >"$logs/${each%%=*}.log" 2>&1 &
         pids+=($!)
     done
     for i in "${!pids[@]}"; do
@@ -43,12 +44,8 @@ side_by_side() {
         fi
     done
     for i in "${!names[@]}"; do
-        echo "-- ${names[i]} ($logs/${names[i]}.log)"
-        # A build's log: only its end; a test's: all of it.
-        case ${names[i]} in
-        build-*) tail -n 20 "$logs/${names[i]}.log" ;;
-        *) cat "$logs/${names[i]}.log" ;;
-        esac
+        echo "-- ${names[i]} ($logs/${names[i]}.log): $(tail -n 1 "$logs/${names[i]}.time")"
+        cat "$logs/${names[i]}.log"
     done
     return $failed
 }
@@ -73,10 +70,12 @@ build_all() {
 builds := native asan fuzz win32
 all: $(builds)
 $(builds):
-	+@$(MAKE) -C build/$@ >build/logs/build-$@.log 2>&1 || { tail -n 40 build/logs/build-$@.log; exit 1; }
+	+@/usr/bin/time -o build/logs/build-$@.time -f '%e s, %U+%S s of CPU' $(MAKE) -C build/$@ \
+	    >build/logs/build-$@.log 2>&1 || { tail -n 40 build/logs/build-$@.log; exit 1; }
 MAKE
     for build in native asan fuzz win32; do
-        echo "-- build/$build: $(grep -c 'Built target' "$logs/build-$build.log") targets"
+        echo "-- build/$build: $(grep -c 'Built target' "$logs/build-$build.log") targets," \
+            "$(cat "$logs/build-$build.time")"
     done
     return $failed
 }
