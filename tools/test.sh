@@ -55,8 +55,10 @@ configure() {
     [[ -f build/win32/CMakeCache.txt ]] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
     cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
     # -O1: the round trips over every address and data word stay quick.
+    # -g1: the line tables that the sanitizers' reports name lines by, and a
+    # quarter less compile time than all of -g.
     cmake -S . -B build/asan -DLUMITEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
-        -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null
+        -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" >/dev/null
     bash tools/fuzz.sh --configure
     cmake -S . -B build/win32 "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
@@ -82,39 +84,58 @@ MAKE
 
 timed "configure: native, sanitizers, fuzzing, Windows" configure
 timed "builds: native, AddressSanitizer and UndefinedBehaviorSanitizer, fuzzing, Windows" build_all
-timed "native tests, and again with AddressSanitizer and UndefinedBehaviorSanitizer" side_by_side \
+# The fuzzers run for their time beside the native tests, with every core
+# they use free of the compile-heavy stages before and after.
+timed "native tests, again with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers" \
+    side_by_side \
     "native-tests=ctest --test-dir build/native --output-on-failure -j$jobs" \
-    "asan-tests=ctest --test-dir build/asan --output-on-failure -j$jobs"
+    "asan-tests=ctest --test-dir build/asan --output-on-failure -j$jobs" \
+    "fuzzing=bash tools/fuzz.sh ${LUMITEL_FUZZ_SECONDS:-60}"
 
 # The display tests each take a display slot of their own: a display, a
 # Wine prefix and a wineserver (tools/display-slot). Two ctest runs share
 # them: the tests labelled wine-clipboard paste between two Wine processes,
 # where Wine's clipboard now and then stalls for about 5 s (see
 # tests/README.md), and get one more try; everything else runs once.
-# Beside them, at a low priority so that the Wine tests keep their pace,
-# the fuzzers (ahead) and clang-tidy use the cores the Wine tests leave idle.
+# Beside them, at the lowest priority so that the Wine tests keep their
+# pace, clang-tidy uses the cores the Wine tests leave idle.
 windows_tests() {
-    local slots=${LUMITEL_DISPLAY_SLOTS:-10} once=() clipboard=() id
+    # Two thirds of the cores, at most 10: each slot's tests keep about one
+    # busy, and their Wine processes wait for the rest.
+    local slots=${LUMITEL_DISPLAY_SLOTS:-$((jobs * 2 / 3 > 10 ? 10 : jobs * 2 / 3))} once=() clipboard=() id
+    ((slots >= 1)) || slots=1
     export WINEPREFIX=$lumitel_prefix
     lumitel_start_slots "$slots"
-    for ((id = 0; id < slots; id++)); do
-        if ((id >= 1 && id <= slots * 2 / 5)); then clipboard+=("$id"); else once+=("$id"); fi
-    done
-    lumitel_slot_spec build/win32/display-slots-once.json "${once[@]}"
-    lumitel_slot_spec build/win32/display-slots-clipboard.json "${clipboard[@]}"
-    local failed=0
-    side_by_side \
+    local runs=(
         "windows-tests=ctest --test-dir build/win32 --output-on-failure -j$jobs -LE wine-clipboard \
-            --resource-spec-file $root/build/win32/display-slots-once.json" \
+            --resource-spec-file $root/build/win32/display-slots-once.json"
         "windows-clipboard-tests=ctest --test-dir build/win32 --output-on-failure -j$jobs \
             -L wine-clipboard --repeat until-pass:2 \
-            --resource-spec-file $root/build/win32/display-slots-clipboard.json" \
-        "fuzzing=nice -n 10 bash tools/fuzz.sh ${LUMITEL_FUZZ_SECONDS:-60}" \
-        "static-analysis=nice -n 19 bash tools/lint.sh" || failed=1
+            --resource-spec-file $root/build/win32/display-slots-clipboard.json"
+    )
+    local lint="static-analysis=nice -n 19 bash tools/lint.sh" failed=0
+    if ((slots >= 3)); then
+        # Two fifths of the slots for the clipboard's tests, the rest (with
+        # the build's prefix, which the tests without a display share) for
+        # the others.
+        for ((id = 0; id < slots; id++)); do
+            if ((id >= 1 && id <= slots * 2 / 5)); then clipboard+=("$id"); else once+=("$id"); fi
+        done
+        lumitel_slot_spec build/win32/display-slots-once.json "${once[@]}"
+        lumitel_slot_spec build/win32/display-slots-clipboard.json "${clipboard[@]}"
+        side_by_side "${runs[@]}" "$lint" || failed=1
+    else
+        # Too few to share: one run after the other, each with every slot.
+        mapfile -t once < <(seq 0 $((slots - 1)))
+        lumitel_slot_spec build/win32/display-slots-once.json "${once[@]}"
+        lumitel_slot_spec build/win32/display-slots-clipboard.json "${once[@]}"
+        side_by_side "${runs[0]}" "$lint" || failed=1
+        side_by_side "${runs[1]}" || failed=1
+    fi
     lumitel_stop_wineserver
     return $failed
 }
-timed "Windows tests under Wine, the fuzzers and static analysis" windows_tests
+timed "Windows tests under Wine, and static analysis" windows_tests
 
 benchmarks() {
     echo "== benchmark: start-up to the visible dialog under Wine"
