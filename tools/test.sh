@@ -84,21 +84,18 @@ MAKE
 
 timed "configure: native, sanitizers, fuzzing, Windows" configure
 timed "builds: native, AddressSanitizer and UndefinedBehaviorSanitizer, fuzzing, Windows" build_all
-# The fuzzers run for their time beside the native tests, with every core
-# they use free of the compile-heavy stages before and after.
-timed "native tests, again with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers" \
-    side_by_side \
+timed "native tests, and again with AddressSanitizer and UndefinedBehaviorSanitizer" side_by_side \
     "native-tests=ctest --test-dir build/native --output-on-failure -j$jobs" \
-    "asan-tests=ctest --test-dir build/asan --output-on-failure -j$jobs" \
-    "fuzzing=bash tools/fuzz.sh ${LUMITEL_FUZZ_SECONDS:-60}"
+    "asan-tests=ctest --test-dir build/asan --output-on-failure -j$jobs"
 
 # The display tests each take a display slot of their own: a display, a
 # Wine prefix and a wineserver (tools/display-slot). Two ctest runs share
 # them: the tests labelled wine-clipboard paste between two Wine processes,
 # where Wine's clipboard now and then stalls for about 5 s (see
 # tests/README.md), and get one more try; everything else runs once.
-# Beside them, at the lowest priority so that the Wine tests keep their
-# pace, clang-tidy uses the cores the Wine tests leave idle.
+# Beside them, at a lower priority so that the Wine tests keep their pace,
+# the fuzzers and then clang-tidy use the cores the Wine tests leave idle:
+# the fuzzers first and alone, so that their time is as fruitful as ever.
 windows_tests() {
     # Two thirds of the cores, at most 10: each slot's tests keep about one
     # busy, and their Wine processes wait for the rest.
@@ -113,7 +110,8 @@ windows_tests() {
             -L wine-clipboard --repeat until-pass:2 \
             --resource-spec-file $root/build/win32/display-slots-clipboard.json"
     )
-    local lint="static-analysis=nice -n 19 bash tools/lint.sh" failed=0
+    local lint="fuzzing-and-static-analysis=nice -n 10 bash tools/fuzz.sh ${LUMITEL_FUZZ_SECONDS:-60} \
+        && nice -n 19 bash tools/lint.sh" failed=0
     if ((slots >= 3)); then
         # Two fifths of the slots for the clipboard's tests, the rest (with
         # the build's prefix, which the tests without a display share) for
@@ -135,7 +133,7 @@ windows_tests() {
     lumitel_stop_wineserver
     return $failed
 }
-timed "Windows tests under Wine, and static analysis" windows_tests
+timed "Windows tests under Wine, fuzzing and static analysis" windows_tests
 
 benchmarks() {
     echo "== benchmark: start-up to the visible dialog under Wine"
