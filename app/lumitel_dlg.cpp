@@ -7,6 +7,7 @@
 
 #include "app/app_messages.h"
 #include "app/res/resource.h"
+#include "framework/background_work.h"
 #include "framework/resources.h"
 #include "framework/wide_text.h"
 #include "framework/win_app.h"
@@ -100,13 +101,13 @@ BEGIN_MESSAGE_MAP(CLumitelDlg, CDialog)
     ON_BN_CLICKED(IDC_CLOSE, &CLumitelDlg::OnCloseButton)
     ON_BN_CLICKED(IDC_GENERATE_NG, &CLumitelDlg::OnGenerateNg)
     ON_MESSAGE(WM_PLACE_CODE, &CLumitelDlg::OnPlaceCode)
-    ON_MESSAGE(WM_TIMER, &CLumitelDlg::OnTimer)
-    ON_MESSAGE(WM_CONTEXTMENU, &CLumitelDlg::OnContextMenu)
-    ON_MESSAGE(WM_SEND_DONE, &CLumitelDlg::OnSendDone)
-    ON_MESSAGE(WM_SYSCOMMAND, &CLumitelDlg::OnSysCommand)
-    ON_MESSAGE(WM_DROPFILES, &CLumitelDlg::OnDropFiles)
-    ON_MESSAGE(WM_PROJECT_LOADED, &CLumitelDlg::OnProjectLoaded)
-    ON_MESSAGE(WM_DESTROY, &CLumitelDlg::OnDestroy)
+    ON_WM_TIMER(&CLumitelDlg::OnTimer)
+    ON_WM_CONTEXTMENU(&CLumitelDlg::OnContextMenu)
+    ON_MESSAGE_VOID(WM_SEND_DONE, &CLumitelDlg::OnSendDone)
+    ON_WM_SYSCOMMAND(&CLumitelDlg::OnSysCommand)
+    ON_WM_DROPFILES(&CLumitelDlg::OnDropFiles)
+    ON_POSTED_RESULT(WM_PROJECT_LOADED, &CLumitelDlg::OnProjectLoaded)
+    ON_WM_DESTROY(&CLumitelDlg::OnDestroy)
     ON_COMMAND(IDM_OPEN_PROJECT, &CLumitelDlg::OnOpenProject)
     ON_COMMAND(IDM_SAVE_CODES, &CLumitelDlg::OnSaveCodes)
 END_MESSAGE_MAP()
@@ -208,14 +209,13 @@ std::string CLumitelDlg::HeaderSetting() const {
 }
 
 // Right-click or Shift+F10 on the code box: "Copy as..." each format.
-LRESULT CLumitelDlg::OnContextMenu(WPARAM wParam, LPARAM lParam) {
+void CLumitelDlg::OnContextMenu(HWND window, POINT at) {
     const HWND codeBox = GetDlgItem(IDC_CODE);
-    if (reinterpret_cast<HWND>(wParam) != codeBox) {
+    if (window != codeBox) {
         Default();
-        return 0;
+        return;
     }
-    POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-    if (lParam == -1) {  // from the keyboard: below the box's top left corner
+    if (at.x == -1 && at.y == -1) {  // from the keyboard: below the box's top left corner
         RECT box;
         ::GetWindowRect(codeBox, &box);
         at = {box.left + 8, box.top + 8};
@@ -244,7 +244,6 @@ LRESULT CLumitelDlg::OnContextMenu(WPARAM wParam, LPARAM lParam) {
     } else if (chosen >= IDM_COPY_AS_FIRST) {
         CopyCodeAs(static_cast<std::size_t>(chosen - IDM_COPY_AS_FIRST));
     }
-    return 0;
 }
 
 // [Senders] of LUMITEL.INI, names and URLs in the file's order.
@@ -296,8 +295,8 @@ void CLumitelDlg::SendVia(const std::wstring& name, const std::wstring& url) {
     });
 }
 
-LRESULT CLumitelDlg::OnSendDone(WPARAM, LPARAM) {
-    if (!m_send) return 0;
+void CLumitelDlg::OnSendDone() {
+    if (!m_send) return;
     if (m_sendThread.joinable()) m_sendThread.join();  // it has posted: it ends now
     const std::shared_ptr<SendJob> job = std::move(m_send);
     // As F5's outcome: a system-modal box with the application title.
@@ -307,7 +306,6 @@ LRESULT CLumitelDlg::OnSendDone(WPARAM, LPARAM) {
     } else {
         ShowMessageBox(WideFromUtf8(job->result.message), MB_OK | MB_SYSTEMMODAL | MB_ICONERROR);
     }
-    return 0;
 }
 
 // Closing ends a send at once: every wait of the worker looks at the flag
@@ -374,10 +372,9 @@ LRESULT CLumitelDlg::OnPlaceCode(WPARAM, LPARAM) {
     return 0;
 }
 
-LRESULT CLumitelDlg::OnTimer(WPARAM id, LPARAM) {
+void CLumitelDlg::OnTimer(UINT_PTR id) {
     if (id == PlacementTimer && m_placement && m_placement->Tick()) FinishPlacement();
     if (id != PlacementTimer) OnProjectTimer(id);
-    return 0;
 }
 
 // Read anew for every run, like the header.

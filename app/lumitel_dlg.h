@@ -36,19 +36,19 @@ private:
     void OnCloseButton();
     void OnGenerateNg();
     LRESULT OnPlaceCode(WPARAM wParam, LPARAM lParam);
-    LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
+    void OnTimer(UINT_PTR id);
     lumitel::PlacementSettings ReadPlacementSettings() const;
     void FinishPlacement();
     void StopPlacement();
-    LRESULT OnContextMenu(WPARAM wParam, LPARAM lParam);
+    void OnContextMenu(HWND window, POINT at);
 
     // The project list (lumitel_dlg_project.cpp): opened from the system
     // menu, Ctrl+O, a drop or the command line; its rows make codes here.
     void InitProjectOpening();
-    LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
-    LRESULT OnDropFiles(WPARAM wParam, LPARAM lParam);
-    LRESULT OnProjectLoaded(WPARAM wParam, LPARAM lParam);
-    LRESULT OnDestroy(WPARAM wParam, LPARAM lParam);
+    void OnSysCommand(UINT command);
+    void OnDropFiles(HDROP drop);
+    void OnProjectLoaded(UINT_PTR load, std::unique_ptr<LoadedProject> loaded);
+    void OnDestroy();
     void OnProjectTimer(UINT_PTR id);
     void OnOpenProject();
     void OnSaveCodes();
@@ -69,7 +69,7 @@ private:
     void CopyCodeAs(std::size_t formatIndex);
     std::vector<std::pair<std::wstring, std::wstring>> ReadSenders() const;
     void SendVia(const std::wstring& name, const std::wstring& url);
-    LRESULT OnSendDone(WPARAM wParam, LPARAM lParam);
+    void OnSendDone();
     void StopSending();
 
     // A send through a networked box, run on a worker thread so that this
@@ -88,10 +88,10 @@ private:
     std::unique_ptr<lumitel::Placement> m_placement;  // the run, advanced by a timer
     std::shared_ptr<SendJob> m_send;                  // the send that runs, if one does
     std::thread m_sendThread;
-    std::unique_ptr<CProjectWnd> m_project;           // the project list, once opened
-    WPARAM m_projectLoads = 0;                        // the newest load counts, no other
-    std::string m_projectCode;                        // the code the last project row made
-    std::optional<ProjectRowToken> m_placingRow;      // the row whose code F5 places
+    std::unique_ptr<CProjectWnd> m_project;       // the project list, once opened
+    WPARAM m_projectLoads = 0;                    // the newest load counts, no other
+    std::string m_projectCode;                    // the code the last project row made
+    std::optional<ProjectRowToken> m_placingRow;  // the row whose code F5 places
     HACCEL m_accelerators = nullptr;
     HICON m_hIcon;
     HICON m_hSmallIcon;

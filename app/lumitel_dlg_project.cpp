@@ -76,20 +76,18 @@ void CLumitelDlg::OnProjectTimer(UINT_PTR id) {
     if (!arguments.empty()) OpenProjectFile(arguments.front());
 }
 
-LRESULT CLumitelDlg::OnDestroy(WPARAM, LPARAM) {
+void CLumitelDlg::OnDestroy() {
     keyboard_routing::SetAccelerators(m_hWnd, nullptr);
     Default();
-    return 0;
 }
 
 // The system menu's own commands go on to the platform.
-LRESULT CLumitelDlg::OnSysCommand(WPARAM wParam, LPARAM) {
-    if ((wParam & 0xFFF0) == IDM_OPEN_PROJECT) {
+void CLumitelDlg::OnSysCommand(UINT command) {
+    if (command == IDM_OPEN_PROJECT) {
         OpenProjectAsked();
     } else {
         Default();
     }
-    return 0;
 }
 
 void CLumitelDlg::OnOpenProject() { OpenProjectAsked(); }
@@ -98,10 +96,9 @@ void CLumitelDlg::OnSaveCodes() {
     if (m_project && m_project->IsOpen()) m_project->SaveCodesAsked();
 }
 
-LRESULT CLumitelDlg::OnDropFiles(WPARAM wParam, LPARAM) {
-    const std::vector<std::wstring> files = TakeDroppedFiles(reinterpret_cast<HDROP>(wParam));
+void CLumitelDlg::OnDropFiles(HDROP drop) {
+    const std::vector<std::wstring> files = TakeDroppedFiles(drop);
     if (!files.empty()) OpenProjectFile(files.front());
-    return 0;
 }
 
 void CLumitelDlg::OpenProjectAsked() {
@@ -122,23 +119,22 @@ void CLumitelDlg::OpenProjectFile(const std::wstring& path) {
                                    [path = FullPath(path)] { return LoadProject(path); });
 }
 
-LRESULT CLumitelDlg::OnProjectLoaded(WPARAM load, LPARAM lParam) {
-    std::unique_ptr<LoadedProject> loaded = TakeResult<LoadedProject>(lParam);
-    if (load != m_projectLoads) return 0;  // another file was asked for since
+void CLumitelDlg::OnProjectLoaded(UINT_PTR load, std::unique_ptr<LoadedProject> loaded) {
+    if (load != m_projectLoads) return;  // another file was asked for since
     if (loaded == nullptr) {
         ShowMessageBox(FormatResourceString(IDS_PROJECT_UNREADABLE, {L""}), MB_OK | MB_ICONERROR);
-        return 0;
+        return;
     }
     switch (loaded->problem) {
         case LoadedProject::Problem::Unreadable:
             ShowMessageBox(FormatResourceString(IDS_PROJECT_UNREADABLE, {loaded->path}),
                            MB_OK | MB_ICONERROR);
-            return 0;
+            return;
         case LoadedProject::Problem::NotRead:
             ShowMessageBox(FormatResourceString(IDS_PROJECT_NOT_READ,
                                                 {loaded->fileName, WideFromUtf8(loaded->error)}),
                            MB_OK | MB_ICONERROR);
-            return 0;
+            return;
         case LoadedProject::Problem::NoCodes:
             ShowMessageBox(
                 FormatResourceString(
@@ -146,12 +142,11 @@ LRESULT CLumitelDlg::OnProjectLoaded(WPARAM load, LPARAM lParam) {
                     {loaded->fileName, std::to_wstring(loaded->exported->addresses.size()),
                      FirstLines(loaded->error)}),
                 MB_OK | MB_ICONERROR);
-            return 0;
+            return;
         case LoadedProject::Problem::None:
             break;
     }
     if (!m_project || !m_project->Show(std::move(loaded))) MessageBeep(MB_ICONERROR);
-    return 0;
 }
 
 // As the user would: the three inputs typed, the type picked (which shows

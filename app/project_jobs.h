@@ -2,46 +2,18 @@
 
 // The project list's long work, done off the dialog's thread: reading an
 // export, making its rows anew for other values or another filter, writing
-// the codes to a file. Each job gets its inputs by value, works on a thread
-// of its own and posts its result to a window; the window owns it then.
-
-#include <windows.h>
+// the codes to a file. Each job gets its inputs by value and runs through
+// RunInBackground (framework/background_work.h).
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "batch/batch.h"
+#include "framework/background_work.h"
 #include "project/project_codes.h"
-
-// Runs `work` on a thread of its own and posts what it returns to `window`
-// as `message`, `tag` in wParam and the result in lParam (null when the work
-// failed). A result whose window is gone is dropped.
-template <class Result>
-void RunInBackground(HWND window, UINT message, WPARAM tag,
-                     std::function<std::unique_ptr<Result>()> work) {
-    std::thread([window, message, tag, work = std::move(work)] {
-        std::unique_ptr<Result> result;
-        try {
-            result = work();
-        } catch (...) {
-            result.reset();  // out of memory: the window is told by a null result
-        }
-        if (PostMessageW(window, message, tag, reinterpret_cast<LPARAM>(result.get()))) {
-            static_cast<void>(result.release());
-        }
-    }).detach();
-}
-
-// The result a window takes over from a posted lParam.
-template <class Result>
-std::unique_ptr<Result> TakeResult(LPARAM lParam) {
-    return std::unique_ptr<Result>(reinterpret_cast<Result*>(lParam));
-}
 
 // An export read and its rows made with no values and no filter.
 struct LoadedProject {

@@ -6,6 +6,7 @@
 
 #include "app/app_messages.h"
 #include "app/res/resource.h"
+#include "framework/background_work.h"
 #include "framework/file_dialogs.h"
 #include "framework/keyboard_routing.h"
 #include "framework/list_view.h"
@@ -109,16 +110,16 @@ BEGIN_MESSAGE_MAP(CProjectWnd, CDialog)
     ON_NOTIFY(LVN_ODSTATECHANGED, IDC_PROJECT_LIST, &CProjectWnd::OnRowStateChanged)
     ON_NOTIFY(NM_CLICK, IDC_PROJECT_LIST, &CProjectWnd::OnRowStateChanged)
     ON_NOTIFY(LVN_ODFINDITEMW, IDC_PROJECT_LIST, &CProjectWnd::OnFindRow)
-    ON_MESSAGE(WM_PICK_FOCUSED, &CProjectWnd::OnPickFocused)
-    ON_MESSAGE(WM_ROWS_MADE, &CProjectWnd::OnRowsMade)
-    ON_MESSAGE(WM_CODES_SAVED, &CProjectWnd::OnCodesSaved)
-    ON_MESSAGE(WM_TIMER, &CProjectWnd::OnTimer)
-    ON_MESSAGE(WM_SIZE, &CProjectWnd::OnSize)
-    ON_MESSAGE(WM_GETMINMAXINFO, &CProjectWnd::OnGetMinMaxInfo)
-    ON_MESSAGE(WM_DROPFILES, &CProjectWnd::OnDropFiles)
-    ON_MESSAGE(WM_DESTROY, &CProjectWnd::OnDestroy)
-    ON_MESSAGE(WM_ACTIVATE, &CProjectWnd::OnActivate)
-    ON_MESSAGE(WM_SETFOCUS, &CProjectWnd::OnSetFocus)
+    ON_MESSAGE_VOID(WM_PICK_FOCUSED, &CProjectWnd::OnPickFocused)
+    ON_POSTED_RESULT(WM_ROWS_MADE, &CProjectWnd::OnRowsMade)
+    ON_POSTED_RESULT(WM_CODES_SAVED, &CProjectWnd::OnCodesSaved)
+    ON_WM_TIMER(&CProjectWnd::OnTimer)
+    ON_WM_SIZE(&CProjectWnd::OnSize)
+    ON_WM_GETMINMAXINFO(&CProjectWnd::OnGetMinMaxInfo)
+    ON_WM_DROPFILES(&CProjectWnd::OnDropFiles)
+    ON_WM_DESTROY(&CProjectWnd::OnDestroy)
+    ON_WM_ACTIVATE(&CProjectWnd::OnActivate)
+    ON_WM_SETFOCUS(&CProjectWnd::OnSetFocus)
     ON_EN_CHANGE(IDC_PROJECT_FILTER, &CProjectWnd::OnFilterChanged)
     ON_EN_CHANGE(IDC_PROJECT_VALUES, &CProjectWnd::OnValuesChanged)
     ON_CBN_SELCHANGE(IDC_PROJECT_VALUE_TYPE, &CProjectWnd::OnValueTypeChanged)
@@ -248,12 +249,11 @@ void CProjectWnd::OnFilterChanged() {
     SetTimer(m_hWnd, RowsTimer, RowsDelayMs, nullptr);
 }
 
-LRESULT CProjectWnd::OnTimer(WPARAM id, LPARAM) {
+void CProjectWnd::OnTimer(UINT_PTR id) {
     KillTimer(m_hWnd, id);
     if (id == RowsTimer) StartMakingRows();
     // Unless the user has come first: the focus to the list, and so the window.
     if (id == ActivateTimer && GetActiveWindow() != m_hWnd) SetFocus(FocusToRestore());
-    return 0;
 }
 
 // The window's values and filter as ets takes them: a list that is not
@@ -295,17 +295,15 @@ void CProjectWnd::StartMakingRows() {
     ShowRows();  // the note on the values, at once
 }
 
-LRESULT CProjectWnd::OnRowsMade(WPARAM tag, LPARAM lParam) {
-    std::unique_ptr<MadeRows> made = TakeResult<MadeRows>(lParam);
+void CProjectWnd::OnRowsMade(UINT_PTR request, std::unique_ptr<MadeRows> made) {
     // Only the newest request counts; the user has typed on since the others.
-    if (made == nullptr || tag != static_cast<WPARAM>(m_rowsWanted)) return 0;
+    if (made == nullptr || request != static_cast<UINT_PTR>(m_rowsWanted)) return;
     m_rows = std::move(made->rows);
     m_shownOptions = m_wantedOptions;
     ++m_list;
     m_codeRow.reset();
     CListView(GetDlgItem(IDC_PROJECT_LIST)).SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     ShowRows();
-    return 0;
 }
 
 void CProjectWnd::ShowRows() {
@@ -403,18 +401,17 @@ LRESULT CProjectWnd::OnRowStateChanged(NMHDR*) {
     return 0;
 }
 
-LRESULT CProjectWnd::OnPickFocused(WPARAM, LPARAM) {
+void CProjectWnd::OnPickFocused() {
     m_pickPending = false;
     HWND list = GetDlgItem(IDC_PROJECT_LIST);
     const int focused = CListView(list).NextItem(-1, LVNI_FOCUSED);
-    if (focused < 0 || static_cast<std::size_t>(focused) >= m_rows.rows.size()) return 0;
+    if (focused < 0 || static_cast<std::size_t>(focused) >= m_rows.rows.size()) return;
     const bool selected =
         (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(focused), LVIS_SELECTED) &
          LVIS_SELECTED) != 0;
     if (selected && m_codeRow != static_cast<std::size_t>(focused)) {
         PickRow(static_cast<std::size_t>(focused));
     }
-    return 0;
 }
 
 void CProjectWnd::PickRow(std::size_t row) {
@@ -499,14 +496,13 @@ void CProjectWnd::OnSave() {
                                 [request = std::move(request)] { return SaveCodes(request); });
 }
 
-LRESULT CProjectWnd::OnCodesSaved(WPARAM, LPARAM lParam) {
-    std::unique_ptr<SavedCodes> saved = TakeResult<SavedCodes>(lParam);
+void CProjectWnd::OnCodesSaved(UINT_PTR, std::unique_ptr<SavedCodes> saved) {
     EnableWindow(GetDlgItem(IDC_PROJECT_SAVE), TRUE);
     if (saved == nullptr || !saved->written) {
         ShowMessageBox(
             FormatResourceString(IDS_SAVE_FAILED, {saved != nullptr ? saved->path : L""}),
             MB_OK | MB_ICONERROR);
-        return 0;
+        return;
     }
     SetDlgItemTextW(m_hWnd, IDC_PROJECT_STATUS,
                     FormatResourceString(IDS_SAVED, {Number(saved->codes), saved->path}).c_str());
@@ -515,7 +511,6 @@ LRESULT CProjectWnd::OnCodesSaved(WPARAM, LPARAM lParam) {
                                             {saved->path, WithoutCommandName(saved->problems)}),
                        MB_OK | MB_ICONWARNING);
     }
-    return 0;
 }
 
 void CProjectWnd::OnShowSkipped() {
@@ -535,29 +530,24 @@ void CProjectWnd::OnHelp() {
     }
 }
 
-LRESULT CProjectWnd::OnDropFiles(WPARAM wParam, LPARAM) {
-    const std::vector<std::wstring> files = TakeDroppedFiles(reinterpret_cast<HDROP>(wParam));
+void CProjectWnd::OnDropFiles(HDROP drop) {
+    const std::vector<std::wstring> files = TakeDroppedFiles(drop);
     if (!files.empty()) m_host.OpenProjectFile(files.front());
-    return 0;
 }
 
 // The dialog's own handling would put the focus on the first control (the
 // filter) when the window is first activated or given the focus itself;
 // the list is where the work is.
-LRESULT CProjectWnd::OnActivate(WPARAM state, LPARAM) {
-    if (LOWORD(state) == WA_INACTIVE) {
+void CProjectWnd::OnActivate(UINT state, HWND, bool) {
+    if (state == WA_INACTIVE) {
         HWND focus = GetFocus();
         if (focus != nullptr && IsChild(m_hWnd, focus)) m_savedFocus = focus;
     } else {
         SetFocus(FocusToRestore());
     }
-    return 0;
 }
 
-LRESULT CProjectWnd::OnSetFocus(WPARAM, LPARAM) {
-    SetFocus(FocusToRestore());
-    return 0;
-}
+void CProjectWnd::OnSetFocus(HWND) { SetFocus(FocusToRestore()); }
 
 HWND CProjectWnd::FocusToRestore() const {
     return m_savedFocus != nullptr && IsWindow(m_savedFocus) && IsChild(m_hWnd, m_savedFocus)
@@ -565,7 +555,7 @@ HWND CProjectWnd::FocusToRestore() const {
                : GetDlgItem(IDC_PROJECT_LIST);
 }
 
-LRESULT CProjectWnd::OnDestroy(WPARAM, LPARAM) {
+void CProjectWnd::OnDestroy() {
     KillTimer(m_hWnd, RowsTimer);
     KillTimer(m_hWnd, ActivateTimer);
     keyboard_routing::SetAccelerators(m_hWnd, nullptr);
@@ -577,7 +567,6 @@ LRESULT CProjectWnd::OnDestroy(WPARAM, LPARAM) {
     }
     m_pickPending = false;
     Default();
-    return 0;
 }
 
 void CProjectWnd::RememberLayout() {
@@ -602,10 +591,10 @@ void CProjectWnd::RememberLayout() {
 
 // The list grows with the window; what stands below it moves down, and
 // what stands in its right half moves right too.
-LRESULT CProjectWnd::OnSize(WPARAM type, LPARAM lParam) {
-    if (type == SIZE_MINIMIZED || m_layout.empty()) return 0;
-    const int dx = std::max(0, static_cast<int>(LOWORD(lParam) - m_templateClient.cx));
-    const int dy = std::max(0, static_cast<int>(HIWORD(lParam) - m_templateClient.cy));
+void CProjectWnd::OnSize(UINT type, int cx, int cy) {
+    if (type == SIZE_MINIMIZED || m_layout.empty()) return;
+    const int dx = std::max(0, static_cast<int>(cx - m_templateClient.cx));
+    const int dy = std::max(0, static_cast<int>(cy - m_templateClient.cy));
     HWND list = GetDlgItem(IDC_PROJECT_LIST);
     HDWP moves = BeginDeferWindowPos(static_cast<int>(m_layout.size()));
     for (const Anchored& anchored : m_layout) {
@@ -623,13 +612,10 @@ LRESULT CProjectWnd::OnSize(WPARAM type, LPARAM lParam) {
         }
     }
     if (moves != nullptr) EndDeferWindowPos(moves);
-    return 0;
 }
 
-LRESULT CProjectWnd::OnGetMinMaxInfo(WPARAM, LPARAM lParam) {
-    auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+void CProjectWnd::OnGetMinMaxInfo(MINMAXINFO* limits) {
     if (m_minimumWindow.cx > 0) limits->ptMinTrackSize = {m_minimumWindow.cx, m_minimumWindow.cy};
-    return 0;
 }
 
 // Beside the main dialog, where the work area has room: right of it, else

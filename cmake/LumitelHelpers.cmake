@@ -62,12 +62,19 @@ function(lumitel_add_gtest name)
     add_test(NAME ${name} COMMAND ${name})
 endfunction()
 
-# A Windows test that drives windows on the X display under Wine. Such tests
-# run one at a time: the pointer, the keyboard focus and the global keyboard
-# hook are shared by everything on the display.
-function(lumitel_add_display_test name)
-    add_test(NAME ${name} COMMAND ${ARGN})
+# A Windows test that drives windows on the X display under Wine. Each runs
+# in a display slot of its own (tools/display-slot): the pointer, the
+# keyboard focus, the clipboard and the global keyboard hook are shared by
+# everything on a display and a wineserver. A program of the build as the
+# command runs under Wine in the slot's prefix.
+function(lumitel_add_display_test name command)
+    if(TARGET ${command})
+        set(command ${PROJECT_SOURCE_DIR}/tools/wine-run $<TARGET_FILE:${command}>)
+    endif()
+    add_test(NAME ${name}
+             COMMAND ${PROJECT_SOURCE_DIR}/tools/display-slot ${CMAKE_BINARY_DIR}/display-slots
+                     ${command} ${ARGN})
     set_tests_properties(${name} PROPERTIES
-        RESOURCE_LOCK x_display
+        RESOURCE_GROUPS displays:1
         ENVIRONMENT "WINEPREFIX=${LUMITEL_WINEPREFIX};LUMITEL_WINE_RUN=${CMAKE_BINARY_DIR}/wine-run")
 endfunction()

@@ -3,12 +3,15 @@
 # UndefinedBehaviorSanitizer) and runs them all at once, each for a bounded
 # time on a copy of its seed corpus. Prints the executions per target and
 # fails on any finding. Usage: tools/fuzz.sh [seconds per target, default 60]
+# tools/fuzz.sh --configure only configures build/fuzz (tools/test.sh then
+# builds it beside the other builds).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 seconds=${1:-60}
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DLUMITEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+[[ $seconds == --configure ]] && exit 0
 cmake --build build/fuzz -j"$(nproc)" >/dev/null
 
 runs=build/fuzz/runs

@@ -15,9 +15,8 @@ ours="^$root/(csv|telegram|pronto|ccf|batch|project|senders|reference|files|cli|
 sources() { sed -n 's/^ *"file": "\(.*\)",\?$/\1/p' "$1" | grep -E "$ours" | sort -u; }
 
 native=$(sources build/native/compile_commands.json)
-echo "$native" | xargs -P"$jobs" -n1 clang-tidy -p build/native --quiet >>"$log" 2>&1 || true
-
 windows=$(sources build/win32/compile_commands.json | grep -vE "^$root/(csv|telegram|pronto|ccf|batch|project)/" || true)
+windows_arguments=()
 if [[ -n $windows ]]; then
     # clang knows neither GCC's stack-boundary flag nor, on its own, where the
     # posix-thread toolchain keeps its C++ headers.
@@ -29,10 +28,28 @@ if [[ -n $windows ]]; then
         sed -n '/search starts here/,/End of search/{s/^ \(\/.*\)/\1/p}' |
         grep -E '/include/c\+\+|mingw32/include$' | sed 's/^/--extra-arg=-isystem/')
     # LPARAM and handle casts are how the platform passes pointers.
-    echo "$windows" | xargs -P"$jobs" -n1 clang-tidy -p build/tidy-win32 --quiet \
-        --extra-arg-before=--target=i686-w64-mingw32 "${includes[@]}" \
-        --checks=-performance-no-int-to-ptr >>"$log" 2>&1 || true
+    windows_arguments=(--extra-arg-before=--target=i686-w64-mingw32 "${includes[@]}"
+        --checks=-performance-no-int-to-ptr)
 fi
+
+# Both builds' files in one pool, the largest first: the last ones to start
+# are the quick ones, so no core waits long for a straggler at the end.
+# (No argument holds a space.)
+export LUMITEL_TIDY_WINDOWS="${windows_arguments[*]}"
+tidy() {  # BUILD FILE
+    if [[ $1 == native ]]; then
+        clang-tidy -p build/native --quiet "$2"
+    else
+        # shellcheck disable=SC2086
+        clang-tidy -p build/tidy-win32 --quiet $LUMITEL_TIDY_WINDOWS "$2"
+    fi
+}
+export -f tidy
+{
+    echo "$native" | grep . | sed 's/^/native /'
+    echo "$windows" | grep . | sed 's/^/windows /' || true
+} | while read -r build file; do echo "$(stat -c %s "$file") $build $file"; done |
+    sort -rn | cut -d' ' -f2- | xargs -P"$jobs" -L1 bash -c 'tidy "$@"' tidy >>"$log" 2>&1 || true
 
 if grep -qE 'warning:|error:' "$log"; then
     grep -vE '^[0-9]+ warnings( and [0-9]+ errors?)? generated\.$' "$log"

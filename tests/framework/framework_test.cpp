@@ -1,11 +1,15 @@
-// The framework's parts that need no window: message-map dispatch through
-// the class chain, the names taken from the program's path, the test for a
-// template placed at 0, 0, numbered texts, the files of a drop.
+// The framework's parts that need no window on the display: message-map
+// dispatch through the class chain and the typed entries, results posted
+// from a worker thread, the names taken from the program's path, the test
+// for a template placed at 0, 0, numbered texts, the files of a drop.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
@@ -13,6 +17,7 @@
 #include <commctrl.h>
 #include <shlobj.h>  // DROPFILES
 
+#include "framework/background_work.h"
 #include "framework/dialog.h"
 #include "framework/file_dialogs.h"
 #include "framework/resources.h"
@@ -117,6 +122,159 @@ TEST(MessageMap, DispatchesThroughTheClassChain) {
         }
         EXPECT_EQ(target.calls, c.calls) << c.message;
     }
+}
+
+// One handler of each typed entry, each writing down what it was given.
+class Typed : public CCmdTarget {
+public:
+    std::vector<std::string> calls;
+    static inline int resultsAlive = 0;  // the posted results not yet freed
+
+    struct Result {
+        std::string text;
+        explicit Result(std::string t) : text(std::move(t)) { ++resultsAlive; }
+        ~Result() { --resultsAlive; }
+        Result(const Result&) = delete;
+        Result& operator=(const Result&) = delete;
+    };
+
+    void OnTimer(UINT_PTR id) { calls.push_back("timer " + std::to_string(id)); }
+    void OnContextMenu(HWND window, POINT at) {
+        calls.push_back("context menu " + Number(window) + " " + std::to_string(at.x) + "," +
+                        std::to_string(at.y));
+    }
+    void OnSysCommand(UINT command) { calls.push_back("system " + std::to_string(command)); }
+    void OnDropFiles(HDROP drop) { calls.push_back("drop " + Number(drop)); }
+    void OnDestroy() { calls.push_back("destroy"); }
+    void OnSize(UINT type, int cx, int cy) {
+        calls.push_back("size " + std::to_string(type) + " " + std::to_string(cx) + "x" +
+                        std::to_string(cy));
+    }
+    void OnGetMinMaxInfo(MINMAXINFO* limits) {
+        calls.push_back("limits " + std::to_string(limits->ptMaxSize.x));
+        limits->ptMinTrackSize = {300, 200};
+    }
+    void OnActivate(UINT state, HWND other, bool minimized) {
+        calls.push_back("activate " + std::to_string(state) + " " + Number(other) +
+                        (minimized ? " minimized" : ""));
+    }
+    void OnSetFocus(HWND lost) { calls.push_back("focus from " + Number(lost)); }
+    void OnNothingCarried() { calls.push_back("nothing carried"); }
+    void OnPosted(UINT_PTR tag, std::unique_ptr<Result> result) {
+        calls.push_back("posted " + std::to_string(tag) + " " +
+                        (result != nullptr ? result->text : "none") + " alive " +
+                        std::to_string(resultsAlive));
+    }
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    template <class Handle>
+    static std::string Number(Handle handle) {
+        return std::to_string(reinterpret_cast<UINT_PTR>(handle));
+    }
+};
+
+// clang-format off
+BEGIN_MESSAGE_MAP(Typed, CCmdTarget)
+    ON_WM_TIMER(&Typed::OnTimer)
+    ON_WM_CONTEXTMENU(&Typed::OnContextMenu)
+    ON_WM_SYSCOMMAND(&Typed::OnSysCommand)
+    ON_WM_DROPFILES(&Typed::OnDropFiles)
+    ON_WM_DESTROY(&Typed::OnDestroy)
+    ON_WM_SIZE(&Typed::OnSize)
+    ON_WM_GETMINMAXINFO(&Typed::OnGetMinMaxInfo)
+    ON_WM_ACTIVATE(&Typed::OnActivate)
+    ON_WM_SETFOCUS(&Typed::OnSetFocus)
+    ON_MESSAGE_VOID(WM_APP + 1, &Typed::OnNothingCarried)
+    ON_POSTED_RESULT(WM_APP + 2, &Typed::OnPosted)
+END_MESSAGE_MAP()
+// clang-format on
+
+TEST(MessageMap, TypedEntriesUnpackTheirParameters) {
+    MINMAXINFO limits{};
+    limits.ptMaxSize = {1280, 1024};
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        std::string call;
+    };
+    const Case cases[] = {
+        {WM_TIMER, 7, 0x1234, "timer 7"},
+        {WM_CONTEXTMENU, 0x50, MAKELPARAM(30, 40), "context menu 80 30,40"},
+        // Left of and above the primary monitor: the words are signed.
+        {WM_CONTEXTMENU, 0x50, MAKELPARAM(-30, -1), "context menu 80 -30,-1"},
+        {WM_CONTEXTMENU, 0x50, -1, "context menu 80 -1,-1"},  // from the keyboard
+        {WM_SYSCOMMAND, 0x0110, 0, "system 272"},
+        {WM_SYSCOMMAND, 0xF063, MAKELPARAM(5, 5),
+         "system 61536"},  // SC_CLOSE, its bits the platform's
+        {WM_DROPFILES, 0x9A0, 0, "drop 2464"},
+        {WM_DESTROY, 0, 0, "destroy"},
+        {WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(1280, 990), "size 2 1280x990"},
+        {WM_SIZE, SIZE_RESTORED, MAKELPARAM(65535, 40000), "size 0 65535x40000"},
+        {WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits), "limits 1280"},
+        {WM_ACTIVATE, WA_CLICKACTIVE, 0x60, "activate 2 96"},
+        {WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0, "activate 0 0 minimized"},
+        {WM_SETFOCUS, 0x70, 0, "focus from 112"},
+        {WM_APP + 1, 5, 6, "nothing carried"},
+    };
+    for (const Case& c : cases) {
+        Typed target;
+        LRESULT result = -1;
+        EXPECT_TRUE(target.Dispatch(c.message, c.wParam, c.lParam, result)) << c.call;
+        EXPECT_EQ(result, 0) << c.call;
+        EXPECT_EQ(target.calls, std::vector<std::string>{c.call});
+    }
+    EXPECT_EQ(limits.ptMinTrackSize.x, 300);
+    EXPECT_EQ(limits.ptMinTrackSize.y, 200);
+}
+
+// The handler owns the result while it runs and frees it afterwards; a
+// null result (the work failed) comes as none.
+TEST(MessageMap, PostedResultsPassToTheirHandler) {
+    Typed target;
+    LRESULT result = -1;
+    auto* made = new Typed::Result("rows");
+    ASSERT_EQ(Typed::resultsAlive, 1);
+    EXPECT_TRUE(target.Dispatch(WM_APP + 2, 42, reinterpret_cast<LPARAM>(made), result));
+    EXPECT_TRUE(target.Dispatch(WM_APP + 2, 43, 0, result));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(target.calls,
+              (std::vector<std::string>{"posted 42 rows alive 1", "posted 43 none alive 0"}));
+    EXPECT_EQ(Typed::resultsAlive, 0);
+}
+
+// The whole way: made on a worker thread, posted to a window's queue, taken
+// from it and dispatched; a work that throws posts no result.
+TEST(MessageMap, RunInBackgroundPostsItsResultToTheWindow) {
+    HWND window =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    Typed target;
+    const auto dispatchPosted = [&] {
+        MSG message;
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < 5000) {
+            if (PeekMessageW(&message, window, WM_APP + 2, WM_APP + 2, PM_REMOVE)) {
+                LRESULT result = -1;
+                return target.Dispatch(message.message, message.wParam, message.lParam, result);
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE);
+        }
+        return false;
+    };
+    RunInBackground<Typed::Result>(window, WM_APP + 2, 9,
+                                   [] { return std::make_unique<Typed::Result>("made"); });
+    EXPECT_TRUE(dispatchPosted());
+    RunInBackground<Typed::Result>(
+        window, WM_APP + 2, 10, []() -> std::unique_ptr<Typed::Result> { throw std::bad_alloc(); });
+    EXPECT_TRUE(dispatchPosted());
+    EXPECT_EQ(target.calls,
+              (std::vector<std::string>{"posted 9 made alive 1", "posted 10 none alive 0"}));
+    EXPECT_EQ(Typed::resultsAlive, 0);
+    DestroyWindow(window);
 }
 
 TEST(AppNames, FromTheProgramPath) {

@@ -84,6 +84,16 @@ run "$driver" --program="$windows_folder\\Lumitel.exe" --shortcut="$windows_shor
     --installer="$setup" --version="$version" --publisher="$publisher" \
     --gtest_filter='Program.*:Installed.*:Installer.*' || fail "the installed program"
 
+# The running copies of the uninstaller in this prefix: Uninstall.exe starts
+# one from the temporary folder ("...\\~nsuA.tmp\\Un.exe /S _?=FOLDER", its
+# command line as Wine shows it) and returns at once.
+uninstaller_copies() {
+    local pid
+    for pid in $(pgrep -f '~nsu.*\.tmp.* _\?=' || true); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "$pid"
+    done
+}
+
 # The installed Lumitel started in the background, its dialog waited for.
 start_lumitel() {
     "$wine_run" "$windows_folder\\Lumitel.exe" </dev/null >/dev/null 2>&1 &
@@ -124,7 +134,14 @@ code=$?
 [[ $code == 2 ]] || fail "the update's exit code $code while Lumitel cannot close, not 2"
 [[ -e $folder/README.txt ]] && fail "the refused update wrote files"
 run "$windows_folder\\Uninstall.exe" /S
-sleep 12 # its copy waits 10 s for Lumitel to end, then gives up
+# Its copy waits up to 10 s for Lumitel to end, then gives up. The holder
+# outlives it: a copy still waiting when the holder ends would uninstall,
+# side by side with the update below.
+for _ in $(seq 50); do [[ -n $(uninstaller_copies) ]] && break; sleep 0.1; done
+[[ -n $(uninstaller_copies) ]] || fail "the uninstaller's copy did not wait for Lumitel"
+for _ in $(seq 300); do [[ -z $(uninstaller_copies) ]] && break; sleep 0.1; done
+[[ -z $(uninstaller_copies) ]] && echo "the uninstaller's copy has given up" ||
+    fail "the uninstaller's copy still runs after 30 s"
 [[ -e $folder/Lumitel.exe ]] || fail "the refused uninstallation removed files"
 kill "$holding" 2>/dev/null
 wait "$holding" 2>/dev/null

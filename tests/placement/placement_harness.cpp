@@ -205,9 +205,19 @@ std::string MakeCode(const LumitelSession& lumitel, const ExampleTelegram& teleg
 bool PressF5(POINT point, HWND focus) {
     const std::uintptr_t xWindow = XWindowOf(focus);
     if (xWindow == 0) return false;
-    return RunUnixCommand("xdotool mousemove " + std::to_string(point.x) + " " +
-                          std::to_string(point.y) + " windowfocus --sync " +
-                          std::to_string(xWindow) + " key F5");
+    if (!RunUnixCommand("xdotool mousemove " + std::to_string(point.x) + " " +
+                        std::to_string(point.y) + " windowfocus --sync " +
+                        std::to_string(xWindow))) {
+        return false;
+    }
+    // --sync waits for X's focus; Wine hands the key to its own foreground
+    // window, which under load may still be the one before for a while.
+    const HWND top = GetAncestor(focus, GA_ROOT);
+    if (!WaitUntil([&] { return GetForegroundWindow() == top; }, 3000)) {
+        std::printf("F5: %p is not Wine's foreground window 3 s after X's focus\n",
+                    static_cast<void*>(top));
+    }
+    return RunUnixCommand("xdotool key F5");
 }
 
 std::optional<MessageBoxSeen> PlaceOverArea(const LumitelSession& lumitel, const StandIn& standIn,

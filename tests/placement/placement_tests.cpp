@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hook/lumitel_key.h"
+#include "placement/placement_run.h"
 #include "tests/common/control_ids.h"
 #include "tests/common/examples.h"
 #include "tests/common/flags.h"
@@ -202,8 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A dialog that never opens: searched at every tick until the default
 // deadline of 5 s after the click that should have opened it, then the
-// message. The 5 s are as long as the ten 500 ms pauses of Pacing=fixed,
-// and the bounds below reckon them so.
+// message; the bounds below reckon with that deadline.
 struct NeverCase {
     const char* name;
     const char* option;
@@ -225,8 +225,8 @@ TEST_P(Never, EndsAfterFiveSeconds) {
     ASSERT_TRUE(box);
     const double waited = NowMs() - clicked;
     ExpectOutcome(*box, c.message, "error");
-    EXPECT_GE(waited, 10 * PollIntervalMs - 100);
-    EXPECT_LE(waited, 10 * PollIntervalMs + 700);
+    EXPECT_GE(waited, lumitel::PlacementSettings::DefaultDeadlineMs - 100);
+    EXPECT_LE(waited, lumitel::PlacementSettings::DefaultDeadlineMs + 700);
     std::printf("%s: the message %.0f ms after the click\n", c.name, waited);
     ASSERT_TRUE(standIn.Settle());
     EXPECT_EQ(standIn.Placed(),

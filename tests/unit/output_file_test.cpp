@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <sstream>
 
 namespace lumitel::files {
@@ -13,12 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of its own for each test, removed afterwards.
+// A folder of its own for each test and run, removed afterwards: the same
+// test of another build may run at the same time.
 class OutputFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = fs::temp_directory_path() / ("lumitel-output-" + std::string(test->name()));
+        m_folder = fs::temp_directory_path() / ("lumitel-output-" + std::string(test->name()) +
+                                                "-" + std::to_string(std::random_device{}()));
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
     }
