@@ -159,8 +159,8 @@ std::string ZshCompletion(const CommandModel& program) {
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         const CommandModel& command = **it;
         out += "\n" + FunctionName(command) + "() {\n";
-        std::vector<std::string> specs;
-        specs.push_back("'(- *)'{-h,--help}'[Print the help and exit]'");
+        std::vector<std::string> arguments;
+        arguments.push_back("'(- *)'{-h,--help}'[Print the help and exit]'");
         for (const OptionModel& option : command.options) {
             // A value may follow as "--name=value" or as the next word.
             std::vector<std::string> spelled;
@@ -179,24 +179,24 @@ std::string ZshCompletion(const CommandModel& program) {
             if (option.repeatable) names.insert(0, "'*'");
             std::string tail = "[" + ZshDescription(option.description) + "]";
             if (!option.value.empty()) tail += ":" + option.value + ":" + ZshAction(option);
-            specs.push_back(names + Quoted(tail));
+            arguments.push_back(names + Quoted(tail));
         }
         if (command.subcommands.empty()) {
             int index = 1;
             for (const OptionModel& positional : command.positionals) {
                 const std::string position =
                     positional.repeatable ? std::string("*") : std::to_string(index++);
-                specs.push_back(
+                arguments.push_back(
                     Quoted(position + ":" + positional.Name() + ":" + ZshAction(positional)));
             }
             out += "    _arguments -s -S";
-            for (const std::string& spec : specs) out += " \\\n        " + spec;
+            for (const std::string& argument : arguments) out += " \\\n        " + argument;
             out += "\n}\n";
             continue;
         }
         out += "    local curcontext=$curcontext state line\n";
         out += "    _arguments -C";
-        for (const std::string& spec : specs) out += " \\\n        " + spec;
+        for (const std::string& argument : arguments) out += " \\\n        " + argument;
         out += " \\\n        '1: :->command' \\\n        '*:: :->argument'\n";
         out += "    case $state in\n        command)\n            local -a commands=(";
         for (const CommandModel& sub : command.subcommands) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The project list under Wine: RUNS times a 20,000-address export dropped
 # onto the dialog until the list shows its rows (goal: 1 s), the longest the
-# dialog took to answer a SendMessageTimeout every 50 ms meanwhile (goal:
+# dialog took to answer a SendMessageTimeout every 5 ms meanwhile (goal:
 # 100 ms), and the time from the placement's last step ("Add IR" taking the
 # code) to the next row's code in the code box (goal: 50 ms).
 #   tests/bench/project_bench.sh [RUNS]     (after a Windows build in build/win32)
