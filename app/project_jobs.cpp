@@ -1,5 +1,6 @@
 #include "app/project_jobs.h"
 
+#include <cstdint>
 #include <sstream>
 #include <utility>
 
@@ -13,32 +14,41 @@ using lumitel::project::CodeRowOptions;
 using lumitel::project::CodeRows;
 using lumitel::project::EtsExport;
 
-// All bytes of a file by its wide path; none when it cannot be read (a
-// folder, a file held open for writing by another program, a read error).
-std::optional<std::string> ReadWholeFile(const std::wstring& path) {
+enum class Read { Whole, Failed, TooLarge };
+
+// All bytes of a file by its wide path. Failed when it cannot be read (a
+// folder, a file held open for writing by another program, a read error),
+// TooLarge past MaxExportBytes, however the file grows while it is read.
+Read ReadWholeFile(const std::wstring& path, std::string& bytes) {
     HANDLE file = CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::string bytes;
+    if (file == INVALID_HANDLE_VALUE) return Read::Failed;
     LARGE_INTEGER size{};
-    if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < (1LL << 30)) {
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+        if (static_cast<std::uint64_t>(size.QuadPart) > lumitel::project::MaxExportBytes) {
+            CloseHandle(file);
+            return Read::TooLarge;
+        }
         bytes.reserve(static_cast<std::size_t>(size.QuadPart));
     }
     char buffer[1 << 16];
     DWORD got = 0;
-    bool failed = false;
+    Read read = Read::Whole;
     for (;;) {
         if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
-            failed = true;
+            read = Read::Failed;
             break;
         }
         if (got == 0) break;
+        if (bytes.size() + got > lumitel::project::MaxExportBytes) {
+            read = Read::TooLarge;
+            break;
+        }
         bytes.append(buffer, got);
     }
     CloseHandle(file);
-    if (failed) return std::nullopt;
-    return bytes;
+    return read;
 }
 
 std::wstring LastPart(const std::wstring& path) {
@@ -52,12 +62,21 @@ std::unique_ptr<LoadedProject> LoadProject(const std::wstring& path) {
     auto loaded = std::make_unique<LoadedProject>();
     loaded->path = path;
     loaded->fileName = LastPart(path);
-    std::optional<std::string> bytes = ReadWholeFile(path);
-    if (!bytes) {
-        loaded->problem = LoadedProject::Problem::Unreadable;
-        return loaded;
+    std::string bytes;
+    switch (ReadWholeFile(path, bytes)) {
+        case Read::Whole:
+            break;
+        case Read::Failed:
+            loaded->problem = LoadedProject::Problem::Unreadable;
+            return loaded;
+        case Read::TooLarge:
+            loaded->problem = LoadedProject::Problem::NotRead;
+            loaded->error = "the file is larger than " +
+                            std::to_string(lumitel::project::MaxExportBytes >> 20) +
+                            " MiB; not read";
+            return loaded;
     }
-    std::optional<EtsExport> exported = lumitel::project::ReadEtsExport(*bytes, loaded->error);
+    std::optional<EtsExport> exported = lumitel::project::ReadEtsExport(bytes, loaded->error);
     if (!exported) {
         loaded->problem = LoadedProject::Problem::NotRead;
         return loaded;

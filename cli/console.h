@@ -34,8 +34,9 @@ private:
     char m_buffer[1 << 16];
 };
 
-// No text input of the tool (a group address export, codes to decode, a
-// settings file) comes near this; past it an input is refused unread.
+// No text input of the tool (codes to decode, a settings file) comes near
+// this; past it an input is refused unread. (A group address export has its
+// own bound, MaxExportBytes.)
 inline constexpr std::uint64_t MaxTextInputBytes = std::uint64_t{256} << 20;
 
 enum class InputStatus { Read, CannotRead, TooLarge };

@@ -68,10 +68,10 @@ int RunEts(const EtsArguments& args) {
         Message(std::cerr) << Prefix << error;
         return 2;
     }
-    InputBytes bytes = ReadInput(args.file, MaxTextInputBytes);
+    InputBytes bytes = ReadInput(args.file, project::MaxExportBytes);
     if (bytes.status != InputStatus::Read) {
         Message(std::cerr) << Prefix
-                           << InputProblemText(args.file, bytes.status, MaxTextInputBytes);
+                           << InputProblemText(args.file, bytes.status, project::MaxExportBytes);
         return bytes.status == InputStatus::TooLarge ? 1 : 2;
     }
     std::optional<project::EtsExport> exported = project::ReadEtsExport(bytes.bytes, error);

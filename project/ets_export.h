@@ -31,6 +31,11 @@ struct EtsExport {
 std::optional<std::string> DecodeExportText(std::string_view bytes, std::string& encoding,
                                             std::string& error);
 
+// No group address export comes near this; a larger file is refused
+// unread, by both front ends, so that it cannot exhaust the memory of a
+// 32-bit process.
+inline constexpr std::uint64_t MaxExportBytes = std::uint64_t{256} << 20;
+
 // A group address export, CSV in any of its three layouts or XML. Fails
 // with the line (and for XML the element) of the first problem: nothing of
 // a file that is not read whole is given.

@@ -617,6 +617,25 @@ TEST(ProjectBadInput, AMessageNamesTheProblemAndNothingOpens) {
         EXPECT_EQ(lumitel.Text(CodeBox), "");
         EXPECT_EQ(lumitel.Text(Summary), "");
     }
+    // A file past an export's bound is refused unread: no 32-bit process
+    // holds what it might grow to. (Sparse: it costs no disk.)
+    {
+        const std::string large = folder + "\\large.csv";
+        HANDLE handle = CreateFileW(ExtendedLengthPath(WideFromUtf8(large)).c_str(),
+                                    GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER end{};
+        end.QuadPart = (LONGLONG{256} << 20) + 1;
+        ASSERT_TRUE(SetFilePointerEx(handle, end, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(SetEndOfFile(handle));
+        CloseHandle(handle);
+        ASSERT_TRUE(DropFile(lumitel.Dialog(), lumitel.ProcessId(), large));
+        EXPECT_EQ(Normalised(lumitel.TakeMessageBox()),
+                  "large.csv" + notRead + "the file is larger than 256 MiB; not read");
+        EXPECT_EQ(FindProjectList(lumitel), nullptr);
+        DeleteFileW(ExtendedLengthPath(WideFromUtf8(large)).c_str());
+    }
+
     // A folder in the file's place cannot be read either.
     const std::string subfolder = NewFolder("export.csv");
     ASSERT_TRUE(DropFile(lumitel.Dialog(), lumitel.ProcessId(), subfolder));
