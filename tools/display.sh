@@ -5,8 +5,8 @@ lumitel_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 lumitel_build=$lumitel_root/build/win32
 lumitel_prefix=$lumitel_build/wineprefix
 # The display slots of the Windows tests (tools/display-slot): one line each,
-# ID, display and prefix, tab-separated (CTest's resource specs name them,
-# lumitel_slot_spec).
+# ID, display and prefix, tab-separated (CTest's resource files name them,
+# lumitel_slot_resources).
 lumitel_slots=$lumitel_build/display-slots
 lumitel_xvfbs=()
 lumitel_servers=()  # the prefixes whose wineserver was started here
@@ -130,9 +130,9 @@ lumitel_end_session() {
     for pid in "${lumitel_xvfbs[@]}"; do kill "$pid" 2>/dev/null || true; done
 }
 
-# Writes to FILE CTest's resource spec of the slots with the IDs given,
+# Writes to FILE CTest's resource file of the slots with the IDs given,
 # for a ctest run that shares the slots with another one.
-lumitel_slot_spec() {
+lumitel_slot_resources() {
     local file=$1 separator=
     shift
     {

@@ -119,14 +119,14 @@ windows_tests() {
         for ((id = 0; id < slots; id++)); do
             if ((id >= 1 && id <= slots * 2 / 5)); then clipboard+=("$id"); else once+=("$id"); fi
         done
-        lumitel_slot_spec build/win32/display-slots-once.json "${once[@]}"
-        lumitel_slot_spec build/win32/display-slots-clipboard.json "${clipboard[@]}"
+        lumitel_slot_resources build/win32/display-slots-once.json "${once[@]}"
+        lumitel_slot_resources build/win32/display-slots-clipboard.json "${clipboard[@]}"
         side_by_side "${runs[@]}" "$lint" || failed=1
     else
         # Too few to share: one run after the other, each with every slot.
         mapfile -t once < <(seq 0 $((slots - 1)))
-        lumitel_slot_spec build/win32/display-slots-once.json "${once[@]}"
-        lumitel_slot_spec build/win32/display-slots-clipboard.json "${once[@]}"
+        lumitel_slot_resources build/win32/display-slots-once.json "${once[@]}"
+        lumitel_slot_resources build/win32/display-slots-clipboard.json "${once[@]}"
         side_by_side "${runs[0]}" "$lint" || failed=1
         side_by_side "${runs[1]}" || failed=1
     fi
